@@ -1,0 +1,49 @@
+// The engine log: three levels, an optional context name, to the console and to an
+// in-memory capture that tests read to assert exact messages.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine
+{
+
+enum class LogLevel
+{
+    Info,
+    Warning,
+    Error
+};
+
+struct LogEntry
+{
+    LogLevel Level = LogLevel::Info;
+    std::string Message;
+    std::string Context; ///< name of the context object, empty when none
+};
+
+namespace Log
+{
+/// Writes one line. `context` is the name of the object the message is about (may be empty).
+void Write(LogLevel level, std::string_view message, std::string_view context = {});
+inline void Info(std::string_view m, std::string_view ctx = {}) { Write(LogLevel::Info, m, ctx); }
+inline void Warning(std::string_view m, std::string_view ctx = {}) { Write(LogLevel::Warning, m, ctx); }
+inline void Error(std::string_view m, std::string_view ctx = {}) { Write(LogLevel::Error, m, ctx); }
+
+/// Lines written since the last ClearCapture (kept up to a large cap; oldest dropped first).
+const std::vector<LogEntry>& Captured();
+void ClearCapture();
+/// Number of captured lines whose message equals `message` exactly (any level when level is null).
+std::size_t CountExact(std::string_view message);
+std::size_t CountContaining(std::string_view fragment);
+/// Lines of each level written since start-up (never cleared by ClearCapture).
+std::size_t TotalCount(LogLevel level);
+/// When false, nothing goes to the console (the capture still records). Default true.
+void SetConsoleEnabled(bool enabled);
+/// Lowest level written to the console. Default Info.
+void SetConsoleLevel(LogLevel level);
+} // namespace Log
+
+} // namespace Engine
