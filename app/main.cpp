@@ -1,2 +1,9 @@
-#include "engine/core/Log.h"
-int main() { Engine::Log::Info("tarsel"); return 0; }
+#include "Showcase.h"
+#include "engine/app/App.h"
+
+int main(int argc, char** argv)
+{
+    TarselApp::RegisterShowcase();
+    Engine::App::SetDefaultScene("Showcase");
+    return Engine::App::Run(argc, argv);
+}

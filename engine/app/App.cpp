@@ -1,0 +1,351 @@
+#include "engine/app/App.h"
+
+#include <SDL.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+
+#include "engine/app/Report.h"
+#include "engine/assets/Assets.h"
+#include "engine/audio/AudioServer.h"
+#include "engine/components/Rendering.h"
+#include "engine/core/Json.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/device/Device.h"
+#include "engine/net/Http.h"
+#include "engine/render/RenderServer.h"
+#include "engine/scene/World.h"
+
+namespace Engine::App
+{
+namespace
+{
+AppOptions GOptions;
+std::string GDefaultScene;
+bool GQuit = false;
+std::vector<std::function<void()>> GFrameCallbacks;
+
+bool ParseLong(const char* s, long& out)
+{
+    char* end = nullptr;
+    long v = std::strtol(s, &end, 10);
+    if (!s[0] || *end) return false;
+    out = v;
+    return true;
+}
+bool ParseDouble(const char* s, double& out)
+{
+    char* end = nullptr;
+    double v = std::strtod(s, &end);
+    if (!s[0] || *end) return false;
+    out = v;
+    return true;
+}
+
+double Percentile(std::vector<float>& v, double p)
+{
+    if (v.empty()) return 0;
+    size_t k = static_cast<size_t>(std::clamp(p, 0.0, 1.0) * (v.size() - 1));
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(k), v.end());
+    return v[k];
+}
+
+long PeakRssKb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+} // namespace
+
+const AppOptions& Options() { return GOptions; }
+void SetDefaultScene(std::string name) { GDefaultScene = std::move(name); }
+void Quit() { GQuit = true; }
+void AddFrameCallback(std::function<void()> fn) { GFrameCallbacks.push_back(std::move(fn)); }
+
+std::string Usage()
+{
+    return "Usage: tarsel [options]\n"
+           "  --version              print the version and exit\n"
+           "  --headless             run without a window (offscreen rendering, no sound)\n"
+           "  --frames N             stop after N frames\n"
+           "  --seconds S            stop after S seconds of simulated time\n"
+           "  --dt D                 fixed frame time in seconds (headless default 1/60)\n"
+           "  --seed N               seed of the shared random source\n"
+           "  --data-dir DIR         folder for the player's saved data\n"
+           "  --scene NAME           scene to start in\n"
+           "  --report FILE          write a JSON summary of the run at exit\n"
+           "  --screenshot FILE      write PNG screenshots (with --screenshot-at)\n"
+           "  --screenshot-at FRAME  frame of a screenshot (repeatable; default: the last frame)\n"
+           "  --script FILE          replay timed pointer and key events\n"
+           "  --autoplay             the player's worm steers itself\n"
+           "  --lang CODE            language of the texts (en, ru)\n"
+           "  --size WxH             window size (default 540x960)\n";
+}
+
+bool ParseArgs(int argc, char** argv, AppOptions& o, std::string& error)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        std::string a = argv[i];
+        auto need = [&](const char* what) -> const char* {
+            if (i + 1 >= argc)
+            {
+                error = a + " needs " + what;
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        const char* v = nullptr;
+        if (a == "--version") o.bVersion = true;
+        else if (a == "--help" || a == "-h") o.bHelp = true;
+        else if (a == "--headless") o.bHeadless = true;
+        else if (a == "--autoplay") o.bAutoplay = true;
+        else if (a == "--frames")
+        {
+            if (!(v = need("a number")) || !ParseLong(v, o.Frames) || o.Frames < 0) return error.empty() ? (error = "--frames needs a number >= 0", false) : false;
+        }
+        else if (a == "--seconds")
+        {
+            if (!(v = need("a number")) || !ParseDouble(v, o.Seconds) || o.Seconds < 0) return error.empty() ? (error = "--seconds needs a number >= 0", false) : false;
+        }
+        else if (a == "--dt")
+        {
+            if (!(v = need("a number")) || !ParseDouble(v, o.FixedDt) || o.FixedDt <= 0 || o.FixedDt > 1) return error.empty() ? (error = "--dt needs a number in (0, 1]", false) : false;
+        }
+        else if (a == "--seed")
+        {
+            if (!(v = need("a number")) || !ParseLong(v, o.Seed) || o.Seed < 0) return error.empty() ? (error = "--seed needs a number >= 0", false) : false;
+        }
+        else if (a == "--screenshot-at")
+        {
+            long f = 0;
+            if (!(v = need("a frame number")) || !ParseLong(v, f) || f < 0) return error.empty() ? (error = "--screenshot-at needs a frame number", false) : false;
+            o.ScreenshotFrames.push_back(f);
+        }
+        else if (a == "--size")
+        {
+            if (!(v = need("WxH"))) return false;
+            int w = 0, h = 0;
+            if (std::sscanf(v, "%dx%d", &w, &h) != 2 || w < 160 || h < 160 || w > 8192 || h > 8192)
+                return error = "--size needs WxH, e.g. 540x960", false;
+            o.Width = w;
+            o.Height = h;
+        }
+        else if (a == "--data-dir" || a == "--scene" || a == "--report" || a == "--screenshot" || a == "--script" ||
+                 a == "--lang")
+        {
+            if (!(v = need("a value"))) return false;
+            std::string& dst = a == "--data-dir"     ? o.DataDir
+                               : a == "--scene"      ? o.Scene
+                               : a == "--report"     ? o.ReportFile
+                               : a == "--screenshot" ? o.ScreenshotFile
+                               : a == "--script"     ? o.ScriptFile
+                                                     : o.Lang;
+            dst = v;
+        }
+        else
+        {
+            error = "unknown argument: " + a;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string ScreenshotPath(const std::string& file, long frame, bool several)
+{
+    if (!several) return file;
+    std::string base = file, ext = ".png";
+    if (auto dot = file.rfind('.'); dot != std::string::npos && file.find('/', dot) == std::string::npos)
+    {
+        base = file.substr(0, dot);
+        ext = file.substr(dot);
+    }
+    return base + "-" + std::to_string(frame) + ext;
+}
+
+void BroadcastPause(bool paused)
+{
+    std::vector<Ref<Component>> all;
+    World::Get().ForEachObject([&](GameObject& g) {
+        for (auto& c : g.GetComponents())
+            if (c->bCreated && !c->bDestroyCalled) all.emplace_back(c.get());
+    });
+    for (auto& r : all)
+        if (Component* c = r.Get()) c->OnAppPause(paused);
+    if (paused) Prefs::Flush();
+}
+
+int Run(int argc, char** argv)
+{
+    std::string error;
+    AppOptions& o = GOptions;
+    if (!ParseArgs(argc, argv, o, error))
+    {
+        std::fprintf(stderr, "tarsel: %s\n\n%s", error.c_str(), Usage().c_str());
+        return 2;
+    }
+    if (o.bHelp)
+    {
+        std::printf("%s", Usage().c_str());
+        return 0;
+    }
+    if (o.bVersion)
+    {
+        std::printf("tarsel %s\n", Device::AppVersion().c_str());
+        return 0;
+    }
+    if (!o.Lang.empty()) setenv("TARSEL_LANG", o.Lang.c_str(), 1);
+
+    const bool headless = o.bHeadless || (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"));
+    if (headless && !o.bHeadless) Log::Info("No display found: running headless");
+    o.bHeadless = headless;
+    Device::SetHeadless(headless);
+    double dt = o.FixedDt > 0 ? o.FixedDt : (headless ? 1.0 / 60.0 : -1);
+    const uint64_t seed = o.Seed >= 0 ? static_cast<uint64_t>(o.Seed)
+                                      : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    Random::Seed(seed);
+    Prefs::Open(o.DataDir.empty() ? Prefs::DefaultDataDir() : o.DataDir);
+    AudioServer::Init(headless);
+
+    RenderServer render;
+    RenderConfig rc{.Headless = headless, .Width = o.Width, .Height = o.Height};
+    if (!render.Init(rc)) Log::Error("The renderer could not start; nothing will be drawn");
+    Render::SetServer(&render);
+
+    std::string scene = !o.Scene.empty() ? o.Scene : GDefaultScene;
+    if (scene.empty() || !Scenes::Exists(scene))
+    {
+        Log::Error("No scene to start: '" + scene + "' is not registered");
+        Render::SetServer(nullptr);
+        return 1;
+    }
+    Scenes::LoadNow(scene);
+
+    std::set<long> shots(o.ScreenshotFrames.begin(), o.ScreenshotFrames.end());
+    const bool severalShots = shots.size() > 1;
+    const bool shotAtEnd = !o.ScreenshotFile.empty() && shots.empty();
+
+    std::vector<float> frameMs;
+    if (o.Seconds > 0 && dt > 0) frameMs.reserve(static_cast<size_t>(o.Seconds / dt) + 16);
+    else if (o.Frames > 0) frameMs.reserve(static_cast<size_t>(o.Frames) + 16);
+    else frameMs.reserve(1 << 16);
+
+    auto wallStart = std::chrono::steady_clock::now();
+    auto last = wallStart;
+    long frame = 0;
+    bool paused = false;
+    GQuit = false;
+
+    auto render_frame = [&](bool present) {
+        Camera* cam = Camera::Main();
+        CameraState cs = cam ? cam->State() : CameraState{};
+        render.BeginFrame(cs);
+        Render::SubmitWorld(render);
+        render.EndFrame();
+        if (present) render.Present();
+    };
+
+    while (!GQuit)
+    {
+        if (o.Frames >= 0 && frame >= o.Frames) break;
+        if (o.Seconds >= 0 && Time::TimeSinceStart() >= o.Seconds - 1e-9) break;
+
+        if (!headless)
+        {
+            SDL_Event e;
+            while (SDL_PollEvent(&e))
+            {
+                render.HandleEvent(e);
+                if (e.type == SDL_QUIT) GQuit = true;
+                if (e.type == SDL_WINDOWEVENT)
+                {
+                    if ((e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) && !paused)
+                    {
+                        paused = true;
+                        BroadcastPause(true);
+                    }
+                    else if ((e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) && paused)
+                    {
+                        paused = false;
+                        BroadcastPause(false);
+                    }
+                }
+            }
+        }
+        for (auto& cb : GFrameCallbacks) cb();
+
+        auto now = std::chrono::steady_clock::now();
+        double real = std::chrono::duration<double>(now - last).count();
+        last = now;
+        float step = static_cast<float>(dt > 0 ? dt : std::clamp(real, 0.0, 0.25));
+
+        auto t0 = std::chrono::steady_clock::now();
+        Http::Poll();
+        World::Get().Step(step);
+        auto t1 = std::chrono::steady_clock::now();
+        frameMs.push_back(static_cast<float>(std::chrono::duration<double, std::milli>(t1 - t0).count()));
+
+        const bool shotNow = !o.ScreenshotFile.empty() && shots.count(frame);
+        if (!headless || shotNow) render_frame(true);
+        if (shotNow) render.SaveScreenshot(ScreenshotPath(o.ScreenshotFile, frame, severalShots));
+        ++frame;
+    }
+
+    if (shotAtEnd)
+    {
+        render_frame(true);
+        render.SaveScreenshot(o.ScreenshotFile);
+    }
+    BroadcastPause(true);
+    Prefs::Flush();
+
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    if (!o.ReportFile.empty())
+    {
+        Json& loop = Report::Section("run");
+        loop["frames"] = frame;
+        loop["simulated_seconds"] = Time::TimeSinceStart();
+        loop["wall_seconds"] = wall;
+        loop["seed"] = seed;
+        loop["headless"] = headless;
+        loop["scene"] = Scenes::ActiveName();
+        Json& ft = loop["frame_ms"];
+        ft["p50"] = Percentile(frameMs, 0.5);
+        ft["p99"] = Percentile(frameMs, 0.99);
+        ft["max"] = frameMs.empty() ? 0.0 : *std::max_element(frameMs.begin(), frameMs.end());
+        Json& logs = loop["log_lines"];
+        logs["info"] = Log::TotalCount(LogLevel::Info);
+        logs["warning"] = Log::TotalCount(LogLevel::Warning);
+        logs["error"] = Log::TotalCount(LogLevel::Error);
+        loop["peak_rss_kb"] = PeakRssKb();
+        Json report = Report::Build();
+        std::ofstream f(o.ReportFile);
+        if (!f)
+            Log::Error("Cannot write the report to " + o.ReportFile);
+        else
+        {
+            f << DumpJson(report, 2) << "\n";
+            Log::Info("Report written to " + o.ReportFile);
+        }
+    }
+    if (!o.ScreenshotFile.empty()) Log::Info("Screenshots written next to " + o.ScreenshotFile);
+
+    Http::AbortAll();
+    World::Reset();
+    Render::SetServer(nullptr);
+    render.Shutdown();
+    AudioServer::Shutdown();
+    return 0;
+}
+
+} // namespace Engine::App

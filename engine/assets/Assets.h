@@ -1,0 +1,72 @@
+// Assets by address: a catalog over the game's content folder.
+//
+// An address names a file under the content root by its relative path ("Assets/Tarsel/Art/x.png"),
+// by that path without its extension, or by its bare file stem when only one file has it
+// ("Locale_en", "S_Eat_1"). A sprite of an atlas is "Atlas[Name]" (the atlas "X.png" with its sidecar
+// "X.atlas.json"). Templates registered with Templates::Register are addressed by their name.
+//
+// Loads are synchronous (Load*) or asynchronous (Load*Async): an async handle completes on a later
+// frame, before OnUpdate, with a result or a failure, and a routine can `co_await` it. A missing
+// address fails (the first failure of each address is logged) and never crashes.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/audio/AudioServer.h"
+#include "engine/core/Json.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/scene/Object.h"
+
+namespace Engine
+{
+
+class GameObject;
+class Transform;
+
+/// The state of one asynchronous load.
+template <typename T> struct AssetOperation
+{
+    std::string Address;
+    bool bDone = false;
+    bool bSucceeded = false;
+    T Result{};
+    bool Done() const { return bDone; }
+    bool Succeeded() const { return bDone && bSucceeded; }
+};
+template <typename T> using AssetHandle = std::shared_ptr<AssetOperation<T>>;
+
+namespace Assets
+{
+/// The content folder (default: the build's content folder, or TARSEL_CONTENT env). Rescans.
+void SetContentRoot(const std::string& dir);
+const std::string& ContentRoot();
+
+/// Full path of the file behind an address, or empty.
+std::string Resolve(std::string_view address);
+bool Exists(std::string_view address);
+
+bool LoadText(std::string_view address, std::string& out);
+bool LoadJson(std::string_view address, Json& out);
+/// A sprite file or an atlas entry "Atlas[Name]".
+std::optional<Sprite> LoadSprite(std::string_view address);
+ClipId LoadClip(std::string_view address);
+
+AssetHandle<Sprite> LoadSpriteAsync(std::string_view address);
+AssetHandle<std::string> LoadTextAsync(std::string_view address);
+/// Completes with the address when a template of that name is registered.
+AssetHandle<std::string> LoadTemplateAsync(std::string_view address);
+/// Instantiates a template on completion; the result reads null after ReleaseInstance.
+AssetHandle<Ref<GameObject>> InstantiateAsync(std::string_view address, Transform* parent = nullptr);
+/// Destroys an instance made by InstantiateAsync (or any object).
+void ReleaseInstance(GameObject* instance);
+
+/// Completes due asynchronous loads now (the world does this each frame).
+void Pump();
+/// Loads still waiting.
+int Pending();
+} // namespace Assets
+
+} // namespace Engine
