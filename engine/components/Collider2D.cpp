@@ -206,6 +206,7 @@ void SetLayersCollide(std::string_view a, std::string_view b, bool collide)
         return;
     }
     Server().SetLayersCollide(ia, ib, collide);
+    Physics2DState::Get().DrainNow();
 }
 
 void IgnoreCollision(const Collider2D* a, const Collider2D* b, bool ignore)

@@ -4,7 +4,8 @@
 // transform and layer to the server, the server steps, and contact changes are delivered as
 // OnTriggerBegin / OnTriggerEnd to every component of the collider's object.
 // Switching a collider off (disabling it, deactivating or destroying its object) ends its contacts
-// at once: OnTriggerEnd reaches both sides before the call returns.
+// at once: OnTriggerEnd reaches both sides before the call returns (when it happens inside a trigger
+// handler, right after the contact events already being delivered).
 #pragma once
 
 #include <vector>

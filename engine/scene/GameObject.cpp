@@ -1,5 +1,6 @@
 #include "engine/scene/GameObject.h"
 
+#include "engine/components/Collider2D.h"
 #include "engine/core/Log.h"
 #include "engine/scene/World.h"
 
@@ -50,6 +51,17 @@ void GameObject::SetLayer(int layer)
         return;
     }
     LayerIndex = layer;
+}
+
+void GameObject::SetLayer(std::string_view layerName)
+{
+    int i = Physics2D::NameToLayer(layerName);
+    if (i < 0)
+    {
+        Log::Error("Unknown layer '" + std::string(layerName) + "'", Name);
+        return;
+    }
+    LayerIndex = i;
 }
 
 void GameObject::SetActive(bool active)

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "TestWorld.h"
+#include "engine/scene/TestWorld.h"
 
 using namespace Engine;
 
