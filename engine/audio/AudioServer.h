@@ -18,25 +18,35 @@ struct ClipId
 
 namespace AudioServer
 {
-/// Opens the device; `silent` opens none. Safe to call again (reopens).
+/// Opens the device; `silent` opens none. Safe to call again: reopens, and clips loaded before keep
+/// their ids. When no device opens, the server logs a warning and runs silent. Returns whether the
+/// asked-for mode runs: a device for sound, the mixer without a device for silent.
 bool Init(bool silent);
+/// Closes the device and forgets every clip and count (the two volumes stay). Ids handed out before
+/// read as unloaded.
 void Shutdown();
 bool IsSilent();
 /// Loads a WAV or OGG file. Failure logs and returns the empty id. Loading one path twice returns the same id.
 ClipId LoadClip(const std::string& path);
 /// Length of a clip in seconds (0 for the empty id).
 float ClipLength(ClipId clip);
-/// Plays a one-shot on the effects source, overlapping others; volume 0..1.
+/// Plays a one-shot on the effects source, overlapping others (the oldest is cut when all channels are
+/// busy); volume 0..1, scaled by the effects volume. The empty id plays nothing.
 void PlayOneShot(ClipId clip, float volume = 1.0f);
-/// Starts looping `clip` on the music source (replacing what plays); volume 0..1.
+/// Starts looping `clip` on the music source (replacing what plays); volume 0..1, scaled by the
+/// music volume. The empty id stops the music and logs a warning.
 void PlayMusic(ClipId clip, float volume = 1.0f, bool loop = true);
 void StopMusic();
 void SetMusicVolume(float volume);
 void SetEffectsVolume(float volume);
+float MusicVolume();
+float EffectsVolume();
+/// The clip on the music source; empty when stopped or when a non-looping track has ended.
 ClipId CurrentMusic();
-/// Plays so far (tests, reports).
+/// Plays so far (tests, reports), counted in silent mode too; a play of the empty id is not counted.
 int OneShotCount();
 int MusicStartCount();
+void ResetCounts();
 } // namespace AudioServer
 
 } // namespace Engine

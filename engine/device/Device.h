@@ -6,13 +6,14 @@
 namespace Engine::Device
 {
 /// Two-letter code of the platform's first preferred language ("en", "ru", ...); "en" when unknown.
-/// The TARSEL_LANG environment variable overrides it.
+/// The TARSEL_LANG environment variable overrides it (a code or a locale name such as "ru_RU.UTF-8").
 std::string SystemLanguage();
 /// Opens a page in the system browser; in headless mode only logs it. Returns false on failure.
 bool OpenUrl(const std::string& url);
 /// The application's version text ("0.1.0").
 std::string AppVersion();
-/// True when running without a display.
+/// True when running without a display. Until SetHeadless is called it is guessed from the
+/// environment: SDL_VIDEODRIVER "dummy" or "offscreen", or (on Linux) neither DISPLAY nor WAYLAND_DISPLAY.
 bool IsHeadless();
 void SetHeadless(bool headless);
 } // namespace Engine::Device
@@ -25,7 +26,8 @@ enum class Pulse
     Failure,
     Light
 };
-/// Plays a pulse when haptics are on (a logged pulse on the desktop).
+/// Plays a pulse when haptics are on (on the desktop, the info line "Haptic pulse: success",
+/// "... failure" or "... light"); when off, nothing happens and nothing is counted. On by default.
 void Play(Pulse pulse);
 void SetEnabled(bool enabled);
 bool IsEnabled();

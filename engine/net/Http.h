@@ -27,7 +27,7 @@ struct HttpRequest
     std::string Url;
     std::vector<std::pair<std::string, std::string>> Headers;
     std::string Body;
-    double TimeoutSeconds = 10.0;
+    double TimeoutSeconds = 10.0; ///< whole request, connecting included; 0 or less: none
     /// When set, the server certificate is checked against this PEM file alone (a local server's own
     /// certificate); otherwise the system's trust store is used.
     std::string TrustedCertificateFile;
@@ -41,6 +41,7 @@ struct HttpResponse
     bool bConnectionError = false; ///< no answer: refused, unreachable, time-out, TLS failure
     bool bTimedOut = false;
     std::string Error;       ///< transport error text, empty on success
+    std::string StatusLine;  ///< the answer's status line ("HTTP/1.1 404 Not Found"); empty when none
 };
 
 /// Shared state of one request. Done() turns true on the poll that finishes it.
@@ -49,7 +50,8 @@ class HttpOperation
 public:
     bool Done() const { return bDone; }
     const HttpResponse& Response() const { return Result; }
-    /// Cancels a running request; it completes as a connection error.
+    /// Cancels a running request; it completes at once (Done() is true on return) as a connection
+    /// error with the text "Request aborted". Does nothing when already done.
     void Abort();
 
     // internal
@@ -69,6 +71,8 @@ void Poll();
 int Pending();
 /// Cancels every running request (quit, tests).
 void AbortAll();
+/// Aborts everything and releases libcurl (quit). A later Send starts it again.
+void Shutdown();
 } // namespace Http
 
 } // namespace Engine
