@@ -110,3 +110,6 @@ public:
 };
 
 } // namespace Engine
+
+// The look-up templates above are defined with GameObject.
+#include "engine/scene/GameObject.h"
