@@ -98,6 +98,8 @@ struct DateTime
     std::string ToShortText() const;
     /// Parses "MM/dd/yyyy HH:mm" (also accepts ":ss" and single-digit month/day/hour). Kind unspecified.
     static std::optional<DateTime> ParseShortText(std::string_view text);
+    /// Parses exactly "MM/dd/yyyy HH:mm": two-digit fields, no seconds, no extra characters. Kind unspecified.
+    static std::optional<DateTime> ParseShortTextExact(std::string_view text);
 
     /// ISO 8601 as the JSON serialiser writes it: "yyyy-MM-ddTHH:mm:ss" plus up to seven fraction digits
     /// without trailing zeros, then "Z" for UTC, "+hh:mm" for local, nothing for unspecified.
@@ -113,10 +115,14 @@ DateTime UtcNow();
 DateTime Now(); ///< local time
 /// The local zone's offset from UTC (from the system unless overridden).
 TimeSpan LocalOffset();
+/// The local zone's offset in effect at the UTC moment `utc` (the override when one is set; otherwise
+/// the system zone's rule for that moment, so daylight saving is honoured).
+TimeSpan LocalOffsetAt(DateTime utc);
 /// Fixes the clock at `utc` (kind UTC); it stays there until changed or cleared.
 void SetFixedUtc(DateTime utc);
 /// Moves a fixed clock forward (no effect on the real clock).
 void Advance(TimeSpan by);
+/// Overrides the local zone with a fixed offset (truncated to whole minutes) until Reset.
 void SetLocalOffset(TimeSpan offset);
 /// Back to the real system clock and zone.
 void Reset();

@@ -3,6 +3,11 @@
 // change (at most about once a second, from Tick at the end of a frame) and at once by Flush, which the
 // loop calls on pause, scene change and quit. A file that cannot be read is logged, moved aside under a
 // timestamped name and the store starts empty.
+//
+// On disk: <dataDir>/prefs.json, a JSON object of key -> {"t": "s" | "i" | "f", "v": value} (non-finite
+// floats as "NaN", "Infinity", "-Infinity"). An unreadable file becomes prefs.json.corrupt-YYYYMMDD-HHMMSS
+// (local clock time, "-N" added when taken). A prefs.json.tmp left by a crash is deleted at Open.
+// Main thread use is expected; calls are nonetheless serialised by a lock.
 #pragma once
 
 #include <cstdint>

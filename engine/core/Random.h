@@ -1,6 +1,8 @@
 // The one shared random source. Seeded from the command line (--seed) or by tests, so runs
 // are reproducible. Ranges follow one rule everywhere: an integer range includes its minimum
-// and excludes its maximum; a float range includes both ends.
+// and excludes its maximum; a float range includes both ends. The sequence for a seed is the same on
+// every platform. Until Seed is called the first draw seeds from system entropy (CurrentSeed reports
+// it, so the run can be replayed). Main thread only: the draws of a match must keep their order.
 #pragma once
 
 #include <cstdint>
