@@ -1,0 +1,76 @@
+// Internal: the per-identifier clip lists and last-play times shared by both sound managers, and the
+// play-by-identifier rule. Promises nothing beyond those managers' needs.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "framework/audio/AudioSource.h"
+#include "framework/items/OrderedMap.h"
+
+namespace Pelorin::Detail
+{
+
+template <typename Key> struct KeyTraits
+{
+    using Hash = std::hash<Key>;
+    using Eq = std::equal_to<Key>;
+};
+template <> struct KeyTraits<std::string>
+{
+    using Hash = TextHash;
+    using Eq = std::equal_to<>;
+};
+
+template <typename Key> struct SoundTables
+{
+    template <typename V> using Map = std::unordered_map<Key, V, typename KeyTraits<Key>::Hash, typename KeyTraits<Key>::Eq>;
+
+    std::optional<Map<std::vector<SoundClip>>> TypeClipTable;
+    std::optional<Map<float>> SoundDelayTable;
+
+    /// One clip of `sound` (random for a negative index) on `sfx`, unless muted, unknown, out of range
+    /// or played less than the gap ago (`globalDelay`, or the clip's length when that is 0 or less).
+    template <typename K>
+    bool PlaySound(const K& sound, int index, AudioSource* sfx, bool bMuted, float globalDelay)
+    {
+        if (!sfx || bMuted || !TypeClipTable) return false;
+        auto entry = TypeClipTable->find(sound);
+        if (entry == TypeClipTable->end()) return false;
+        const std::vector<SoundClip>& clips = entry->second;
+
+        const SoundClip* clip = nullptr;
+        if (index < 0)
+        {
+            if (!clips.empty()) clip = &clips[std::size_t(Engine::Random::Range(0, int(clips.size())))];
+        }
+        else if (std::size_t(index) < clips.size())
+        {
+            clip = &clips[std::size_t(index)];
+        }
+        if (!clip) return false;
+
+        const float gap = globalDelay > 0 ? globalDelay : clip->Length;
+        const float now = float(Engine::Time::TimeSinceSceneLoad());
+        if (SoundDelayTable)
+        {
+            auto last = SoundDelayTable->find(sound);
+            if (last != SoundDelayTable->end() && !(last->second + gap < now)) return false;
+            (*SoundDelayTable)[Key(sound)] = now;
+        }
+        else
+        {
+            Engine::Log::Error("[ERROR] SoundManager Error! SoundDelayTable is nt initilized!");
+        }
+        sfx->PlayOneShot(*clip);
+        return true;
+    }
+};
+
+} // namespace Pelorin::Detail
