@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/assets/Assets.h"
 #include "engine/components/Rendering.h"
+#include "engine/ui/Ui.h"
 
 namespace TarselApp
 {
@@ -40,6 +41,17 @@ void RegisterShowcase()
         t->Style.Tint = Color::White();
         t->Style.OutlineWidth = 0.05f;
         label->GetTransform().SetPosition({0, 3.5f, 0});
+
+        Canvas* canvas = Ui::CreateCanvas("Canvas");
+        Button* play = Ui::CreateButton("Play", canvas->GetTransform(), "Play", {520, 180}, {0, 260}, {0.5f, 0.0f});
+        if (auto s = Assets::LoadSprite("UI[Button_Green]"))
+        {
+            auto* img = play->GetComponent<Image>();
+            img->Source = *s;
+            img->Type = UiImageMode::Sliced;
+        }
+        if (auto* t = play->GetGameObject().GetTransform().Find("Label"))
+            if (auto* text = t->GetGameObject().GetComponent<Text>()) text->bBold = true;
     });
 }
 } // namespace TarselApp

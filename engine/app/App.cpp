@@ -20,9 +20,12 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/device/Device.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
 #include "engine/net/Http.h"
 #include "engine/render/RenderServer.h"
 #include "engine/scene/World.h"
+#include "engine/ui/Ui.h"
 
 namespace Engine::App
 {
@@ -221,6 +224,12 @@ int Run(int argc, char** argv)
     RenderConfig rc{.Headless = headless, .Width = o.Width, .Height = o.Height};
     if (!render.Init(rc)) Log::Error("The renderer could not start; nothing will be drawn");
     Render::SetServer(&render);
+    if (headless) Input::SetScreenSizeOverride(render.ScreenSize());
+    if (!o.ScriptFile.empty() && !InputScript::Load(o.ScriptFile))
+    {
+        Render::SetServer(nullptr);
+        return 1;
+    }
 
     std::string scene = !o.Scene.empty() ? o.Scene : GDefaultScene;
     if (scene.empty() || !Scenes::Exists(scene))
@@ -251,6 +260,7 @@ int Run(int argc, char** argv)
         CameraState cs = cam ? cam->State() : CameraState{};
         render.BeginFrame(cs);
         Render::SubmitWorld(render);
+        Ui::Submit(render);
         render.EndFrame();
         if (present) render.Present();
     };
@@ -260,12 +270,14 @@ int Run(int argc, char** argv)
         if (o.Frames >= 0 && frame >= o.Frames) break;
         if (o.Seconds >= 0 && Time::TimeSinceStart() >= o.Seconds - 1e-9) break;
 
+        Input::BeginFrame();
         if (!headless)
         {
             SDL_Event e;
             while (SDL_PollEvent(&e))
             {
                 render.HandleEvent(e);
+                Input::HandleSdlEvent(e);
                 if (e.type == SDL_QUIT) GQuit = true;
                 if (e.type == SDL_WINDOWEVENT)
                 {
@@ -282,6 +294,7 @@ int Run(int argc, char** argv)
                 }
             }
         }
+        InputScript::Update(Time::UnscaledTimeSinceStart());
         for (auto& cb : GFrameCallbacks) cb();
 
         auto now = std::chrono::steady_clock::now();
@@ -341,6 +354,7 @@ int Run(int argc, char** argv)
     if (!o.ScreenshotFile.empty()) Log::Info("Screenshots written next to " + o.ScreenshotFile);
 
     Http::AbortAll();
+    InputScript::Unload();
     World::Reset();
     Render::SetServer(nullptr);
     render.Shutdown();

@@ -1,0 +1,475 @@
+// Render server: textures, the shared atlas pages small images and glyphs are packed into, and the
+// json sidecars of sprites and sprite sheets.
+#include "engine/render/RenderServer.h"
+
+#include "engine/render/internal/RenderImpl.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace Engine
+{
+
+using namespace RenderInternal;
+using Json = nlohmann::json;
+
+namespace
+{
+bool ReadTextFile(const std::string& path, std::string& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+bool FileExists(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+/// `X.png` -> `X` + suffix; a name without the extension keeps its whole name.
+std::string SidecarPath(const std::string& imagePath, const char* suffix)
+{
+    std::filesystem::path p(imagePath);
+    if (p.has_extension()) p.replace_extension();
+    return p.string() + suffix;
+}
+
+float NumberOr(const Json& obj, const char* key, float fallback)
+{
+    auto it = obj.find(key);
+    if (it == obj.end() || !it->is_number()) return fallback;
+    return it->get<float>();
+}
+
+/// Reads `count` numbers from obj[key] when it is an array of exactly that many numbers.
+bool ReadNumbers(const Json& obj, const char* key, float* out, size_t count, bool& malformed)
+{
+    auto it = obj.find(key);
+    if (it == obj.end()) return false;
+    if (!it->is_array() || it->size() != count)
+    {
+        malformed = true;
+        return false;
+    }
+    for (size_t i = 0; i < count; ++i)
+        if (!(*it)[i].is_number())
+        {
+            malformed = true;
+            return false;
+        }
+    for (size_t i = 0; i < count; ++i)
+        out[i] = (*it)[i].get<float>();
+    return true;
+}
+
+/// Pivot, border and ppu keys shared by sprite and atlas entries.
+void ReadSpriteExtras(const Json& obj, float sheetPpu, Sprite& s, bool& malformed)
+{
+    float pivot[2];
+    if (ReadNumbers(obj, "pivot", pivot, 2, malformed)) s.Pivot = {pivot[0], pivot[1]};
+    float border[4];
+    if (ReadNumbers(obj, "border", border, 4, malformed))
+        for (int i = 0; i < 4; ++i)
+            s.Border[i] = std::max(0.0f, border[i]);
+    float ppu = NumberOr(obj, "ppu", sheetPpu);
+    if (ppu > 0)
+        s.PixelsPerUnit = ppu;
+    else
+        malformed = true;
+}
+} // namespace
+
+// ---- Pages and entries -------------------------------------------------------------------------------
+
+const RenderServer::Impl::TextureEntry* RenderServer::Impl::Entry(TextureId id) const
+{
+    if (!id || id.Generation != Generation || id.Index >= Textures.size()) return nullptr;
+    const TextureEntry& e = Textures[id.Index];
+    return e.Tex ? &e : nullptr;
+}
+
+bool RenderServer::Impl::CreatePage()
+{
+    if (static_cast<int>(Pages.size()) >= MaxPages || !Renderer) return false;
+    SDL_Texture* tex =
+        SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, PageSize, PageSize);
+    if (!tex)
+    {
+        WarnOnce("page-failed", LogLevel::Warning,
+                 std::string("Cannot create an atlas page: ") + SDL_GetError());
+        return false;
+    }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, bLinearFilter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    // A fresh texture holds garbage; clear it so filtering at image edges never picks any up.
+    constexpr int Strip = 64;
+    UploadScratch.assign(static_cast<size_t>(PageSize) * Strip, 0u);
+    for (int y = 0; y < PageSize; y += Strip)
+    {
+        SDL_Rect r{0, y, PageSize, std::min(Strip, PageSize - y)};
+        SDL_UpdateTexture(tex, &r, UploadScratch.data(), PageSize * 4);
+    }
+    AtlasPage page;
+    page.Tex = tex;
+    page.Packer.Reset(PageSize, PageSize);
+    int wx = 0, wy = 0;
+    page.Packer.Insert(4, 4, wx, wy);
+    const uint32_t white[16] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
+                                0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
+                                0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    SDL_Rect wr{wx, wy, 4, 4};
+    SDL_UpdateTexture(tex, &wr, white, 16);
+    // The inner 2x2 texels: white under any filtering.
+    const float inv = 1.0f / static_cast<float>(PageSize);
+    page.White = {(wx + 1) * inv, (wy + 1) * inv, (wx + 3) * inv, (wy + 3) * inv};
+    Pages.push_back(std::move(page));
+    return true;
+}
+
+bool RenderServer::Impl::AllocateOnPage(int w, int h, int& page, int& x, int& y)
+{
+    for (size_t i = 0; i < Pages.size(); ++i)
+        if (Pages[i].Packer.Insert(w, h, x, y))
+        {
+            page = static_cast<int>(i);
+            return true;
+        }
+    if (bPagesExhausted || !CreatePage())
+    {
+        if (!bPagesExhausted)
+            WarnOnce("pages-full", LogLevel::Warning,
+                     "Every atlas page is full; further images get textures of their own and cost more draw "
+                     "calls.");
+        bPagesExhausted = true;
+        return false;
+    }
+    page = static_cast<int>(Pages.size()) - 1;
+    return Pages.back().Packer.Insert(w, h, x, y);
+}
+
+TextureId RenderServer::Impl::AddTexture(const uint32_t* argb, int w, int h, int pitchPixels)
+{
+    TextureEntry e;
+    e.W = w;
+    e.H = h;
+    int page = -1, px = 0, py = 0;
+    if (w <= MaxAtlasedSide && h <= MaxAtlasedSide && AllocateOnPage(w + 2, h + 2, page, px, py))
+    {
+        // One texel of extruded edge on every side keeps neighbours out of filtered samples.
+        const int pw = w + 2, ph = h + 2;
+        UploadScratch.resize(static_cast<size_t>(pw) * ph);
+        for (int yy = 0; yy < ph; ++yy)
+        {
+            const uint32_t* src = argb + static_cast<size_t>(std::clamp(yy - 1, 0, h - 1)) * pitchPixels;
+            uint32_t* dst = UploadScratch.data() + static_cast<size_t>(yy) * pw;
+            dst[0] = src[0];
+            std::copy(src, src + w, dst + 1);
+            dst[pw - 1] = src[w - 1];
+        }
+        SDL_Rect r{px, py, pw, ph};
+        SDL_UpdateTexture(Pages[static_cast<size_t>(page)].Tex, &r, UploadScratch.data(), pw * 4);
+        e.Tex = Pages[static_cast<size_t>(page)].Tex;
+        e.Page = page;
+        e.X = px + 1;
+        e.Y = py + 1;
+        e.InvW = e.InvH = 1.0f / static_cast<float>(PageSize);
+    }
+    else
+    {
+        SDL_Texture* tex =
+            SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (!tex)
+        {
+            Log::Error(std::string("Cannot create a texture: ") + SDL_GetError(), "RenderServer");
+            return {};
+        }
+        SDL_UpdateTexture(tex, nullptr, argb, pitchPixels * 4);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(tex, bLinearFilter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        e.Tex = tex;
+        e.InvW = 1.0f / static_cast<float>(w);
+        e.InvH = 1.0f / static_cast<float>(h);
+    }
+    Textures.push_back(e);
+    return {static_cast<uint32_t>(Textures.size() - 1), Generation};
+}
+
+void RenderServer::Impl::DestroyTextures()
+{
+    for (TextureEntry& e : Textures)
+        if (e.Tex && e.Page < 0) SDL_DestroyTexture(e.Tex);
+    for (AtlasPage& page : Pages)
+        SDL_DestroyTexture(page.Tex);
+    Textures.clear();
+    Pages.clear();
+    TextureByPath.clear();
+    FailedPaths.clear();
+    Atlases.clear();
+    bPagesExhausted = false;
+    UploadScratch.clear();
+    UploadScratch.shrink_to_fit();
+}
+
+SDL_Texture* RenderServer::Impl::WhiteTexture(UvRect& uv)
+{
+    if (Pages.empty() && !CreatePage())
+    {
+        uv = {};
+        return nullptr; // SDL draws untextured geometry in its vertex colours
+    }
+    uv = Pages[0].White;
+    return Pages[0].Tex;
+}
+
+bool RenderServer::Impl::ResolveSprite(const Sprite& sprite, SDL_Texture*& tex, UvRect& uv, Vec2& pixelSize)
+{
+    if (!sprite.Texture)
+    {
+        tex = WhiteTexture(uv);
+        LastTexel = Pages.empty() ? Vec2{} : Vec2{1.0f / PageSize, 1.0f / PageSize};
+        bool hasRect = sprite.PixelRect.W > 0 && sprite.PixelRect.H > 0;
+        pixelSize = hasRect ? Vec2{sprite.PixelRect.W, sprite.PixelRect.H} : Vec2{1, 1};
+        return true;
+    }
+    const TextureEntry* e = Entry(sprite.Texture);
+    if (!e)
+    {
+        WarnOnce("stale-texture", LogLevel::Warning,
+                 "A draw used a texture id that is not valid in this session; such draws are skipped.");
+        return false;
+    }
+    Rect r = sprite.PixelRect;
+    if (r.W <= 0 || r.H <= 0) r = {0, 0, static_cast<float>(e->W), static_cast<float>(e->H)};
+    float x0 = std::clamp(r.X, 0.0f, static_cast<float>(e->W)),
+          x1 = std::clamp(r.X + r.W, 0.0f, static_cast<float>(e->W));
+    float y0 = std::clamp(r.Y, 0.0f, static_cast<float>(e->H)),
+          y1 = std::clamp(r.Y + r.H, 0.0f, static_cast<float>(e->H));
+    tex = e->Tex;
+    LastTexel = {e->InvW, e->InvH};
+    pixelSize = {r.W, r.H};
+    uv.U0 = (e->X + x0) * e->InvW;
+    uv.U1 = (e->X + x1) * e->InvW;
+    uv.V0 = (e->Y + y1) * e->InvH; // bottom edge
+    uv.V1 = (e->Y + y0) * e->InvH;
+    return true;
+}
+
+std::string RenderServer::Impl::ResolvePath(const std::string& path) const
+{
+    if (FileExists(path)) return path;
+    std::filesystem::path p(path);
+    if (p.is_relative())
+    {
+        std::string inContent = (std::filesystem::path(TARSEL_CONTENT_DIR) / p).string();
+        if (FileExists(inContent)) return inContent;
+    }
+    return path;
+}
+
+// ---- Public texture calls ----------------------------------------------------------------------------
+
+TextureId RenderServer::LoadTexture(const std::string& path)
+{
+    Impl& p = *P;
+    if (!p.bInit)
+    {
+        Log::Error("LoadTexture('" + path + "') before Init; returning no texture.", "RenderServer");
+        return {};
+    }
+    if (auto it = p.TextureByPath.find(path); it != p.TextureByPath.end()) return {it->second, p.Generation};
+    if (p.FailedPaths.count(path)) return {};
+    const std::string resolved = p.ResolvePath(path);
+    SDL_Surface* loaded = IMG_Load(resolved.c_str());
+    if (!loaded)
+    {
+        Log::Error("Cannot load texture '" + path + "': " + IMG_GetError(), "RenderServer");
+        p.FailedPaths.insert(path);
+        return {};
+    }
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    TextureId id;
+    if (argb)
+    {
+        SDL_LockSurface(argb);
+        id = p.AddTexture(static_cast<const uint32_t*>(argb->pixels), argb->w, argb->h, argb->pitch / 4);
+        SDL_UnlockSurface(argb);
+        SDL_FreeSurface(argb);
+    }
+    if (!id)
+    {
+        Log::Error("Cannot load texture '" + path + "': " + SDL_GetError(), "RenderServer");
+        p.FailedPaths.insert(path);
+        return {};
+    }
+    p.TextureByPath.emplace(path, id.Index);
+    return id;
+}
+
+TextureId RenderServer::MakeTexture(int width, int height, std::span<const uint8_t> rgba)
+{
+    Impl& p = *P;
+    if (!p.bInit)
+    {
+        Log::Error("MakeTexture before Init; returning no texture.", "RenderServer");
+        return {};
+    }
+    if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * height * 4)
+    {
+        Log::Error("MakeTexture: " + std::to_string(width) + "x" + std::to_string(height) + " needs " +
+                       std::to_string(std::max(0, width) * std::max(0, height) * 4) + " bytes of RGBA, got " +
+                       std::to_string(rgba.size()) + ".",
+                   "RenderServer");
+        return {};
+    }
+    std::vector<uint32_t> argb(static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < argb.size(); ++i)
+    {
+        const uint8_t* s = rgba.data() + i * 4;
+        argb[i] = (uint32_t(s[3]) << 24) | (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | uint32_t(s[2]);
+    }
+    return p.AddTexture(argb.data(), width, height, width);
+}
+
+bool RenderServer::IsValid(TextureId texture) const
+{
+    return P->Entry(texture) != nullptr;
+}
+
+Vec2 RenderServer::TextureSize(TextureId texture) const
+{
+    const Impl::TextureEntry* e = P->Entry(texture);
+    return e ? Vec2{static_cast<float>(e->W), static_cast<float>(e->H)} : Vec2{};
+}
+
+Sprite RenderServer::WholeSprite(TextureId texture, float pixelsPerUnit, Vec2 pivot) const
+{
+    Sprite s;
+    s.Texture = texture;
+    Vec2 size = TextureSize(texture);
+    s.PixelRect = {0, 0, size.X, size.Y};
+    s.Pivot = pivot;
+    s.PixelsPerUnit = pixelsPerUnit > 0 ? pixelsPerUnit : 100.0f;
+    return s;
+}
+
+Sprite RenderServer::LoadSprite(const std::string& path)
+{
+    Sprite s = WholeSprite(LoadTexture(path));
+    std::string sidecar = P->ResolvePath(SidecarPath(path, ".sprite.json"));
+    if (!FileExists(sidecar)) sidecar = P->ResolvePath(path + ".sprite.json");
+    std::string text;
+    if (!FileExists(sidecar) || !ReadTextFile(sidecar, text)) return s;
+    Json j = Json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object())
+    {
+        Log::Warning("Sprite sidecar '" + sidecar + "' is not a json object; using defaults.",
+                     "RenderServer");
+        return s;
+    }
+    bool malformed = false;
+    ReadSpriteExtras(j, 100.0f, s, malformed);
+    if (malformed)
+        Log::Warning("Sprite sidecar '" + sidecar +
+                         "' has malformed ppu, pivot or border values; those are ignored.",
+                     "RenderServer");
+    return s;
+}
+
+SpriteAtlas RenderServer::LoadAtlas(const std::string& pngPath)
+{
+    Impl& p = *P;
+    if (auto it = p.Atlases.find(pngPath); it != p.Atlases.end()) return it->second;
+    SpriteAtlas atlas;
+    atlas.Texture = LoadTexture(pngPath);
+    if (!p.bInit) return atlas;
+    const Vec2 texSize = TextureSize(atlas.Texture);
+    const std::string sidecar = p.ResolvePath(SidecarPath(pngPath, ".atlas.json"));
+    std::string text;
+    if (!ReadTextFile(sidecar, text))
+    {
+        Log::Error("Atlas sidecar '" + sidecar + "' is missing; the atlas has no sprites.", "RenderServer");
+        p.Atlases.emplace(pngPath, atlas);
+        return atlas;
+    }
+    Json j = Json::parse(text, nullptr, false);
+    auto sprites = j.is_object() ? j.find("sprites") : j.end();
+    if (j.is_discarded() || !j.is_object() || sprites == j.end() || !sprites->is_object())
+    {
+        Log::Error("Atlas sidecar '" + sidecar + "' is not a json object with a \"sprites\" object.",
+                   "RenderServer");
+        p.Atlases.emplace(pngPath, atlas);
+        return atlas;
+    }
+    float sheetPpu = NumberOr(j, "ppu", 100.0f);
+    if (!(sheetPpu > 0))
+    {
+        Log::Warning("Atlas sidecar '" + sidecar + "': \"ppu\" must be above 0; using 100.", "RenderServer");
+        sheetPpu = 100.0f;
+    }
+    for (auto it = sprites->begin(); it != sprites->end(); ++it)
+    {
+        const std::string& name = it.key();
+        const Json& v = it.value();
+        const char* keys[4] = {"x", "y", "w", "h"};
+        float rect[4];
+        bool ok = v.is_object();
+        for (int k = 0; ok && k < 4; ++k)
+        {
+            auto f = v.find(keys[k]);
+            ok = f != v.end() && f->is_number();
+            if (ok) rect[k] = f->get<float>();
+        }
+        if (!ok || rect[2] <= 0 || rect[3] <= 0)
+        {
+            Log::Warning("Atlas '" + sidecar + "': sprite '" + name +
+                             "' needs numbers x, y and positive w, h; skipped.",
+                         "RenderServer");
+            continue;
+        }
+        Sprite s;
+        s.Texture = atlas.Texture;
+        s.PixelRect = {rect[0], rect[1], rect[2], rect[3]};
+        if (atlas.Texture)
+        {
+            float x0 = std::clamp(rect[0], 0.0f, texSize.X), y0 = std::clamp(rect[1], 0.0f, texSize.Y);
+            float x1 = std::clamp(rect[0] + rect[2], 0.0f, texSize.X),
+                  y1 = std::clamp(rect[1] + rect[3], 0.0f, texSize.Y);
+            if (x1 - x0 <= 0 || y1 - y0 <= 0)
+            {
+                Log::Warning("Atlas '" + sidecar + "': sprite '" + name +
+                                 "' lies outside the image; skipped.",
+                             "RenderServer");
+                continue;
+            }
+            if (x0 != rect[0] || y0 != rect[1] || x1 != rect[0] + rect[2] || y1 != rect[1] + rect[3])
+                Log::Warning("Atlas '" + sidecar + "': sprite '" + name +
+                                 "' reaches past the image; cut to fit.",
+                             "RenderServer");
+            s.PixelRect = {x0, y0, x1 - x0, y1 - y0};
+        }
+        bool malformed = false;
+        ReadSpriteExtras(v, sheetPpu, s, malformed);
+        if (malformed)
+            Log::Warning("Atlas '" + sidecar + "': sprite '" + name +
+                             "' has malformed ppu, pivot or border values; those are ignored.",
+                         "RenderServer");
+        atlas.Sprites.emplace(name, s);
+    }
+    p.Atlases.emplace(pngPath, atlas);
+    return atlas;
+}
+
+} // namespace Engine

@@ -1,0 +1,221 @@
+// Internal to the render server; no compatibility promised.
+// The state behind RenderServer, shared by its source files:
+//   RenderServer.cpp  - lifetime, window and target, camera, frame assembly and submission to SDL,
+//                       reading pixels back
+//   RenderTextures.cpp - textures, atlas pages, sprite and atlas sidecars
+//   RenderDraw.cpp    - world sprites and meshes, UI images and rects
+//   RenderText.cpp    - fonts, the glyph cache, text layout and drawing
+#pragma once
+
+#include "engine/core/Log.h"
+#include "engine/render/RenderServer.h"
+#include "engine/render/internal/Geometry.h"
+#include "engine/render/internal/RadixSort.h"
+#include "engine/render/internal/SkylinePacker.h"
+#include "engine/render/internal/TextLayout.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Surface;
+struct _TTF_Font;
+
+namespace Engine
+{
+
+struct RenderServer::Impl
+{
+    // ---- Constants -----------------------------------------------------------------------------
+    static constexpr int MaxAtlasedSide = 512; ///< larger images get a texture of their own
+    static constexpr int PreferredPageSize = 2048;
+    static constexpr int MaxPages = 8;
+    static constexpr int MaxTilesPerDraw = 20000;
+    static constexpr int MaxOutlinePx = 8;
+    static constexpr std::array<int, 25> FontBuckets = {8,  9,  10, 11, 12, 14, 16, 18, 20, 22, 24,  26, 28,
+                                                        32, 36, 40, 44, 48, 56, 64, 72, 80, 96, 112, 128};
+
+    // ---- Session -------------------------------------------------------------------------------
+    RenderConfig Config;
+    bool bInit = false;
+    bool bHeadless = false;
+    bool bOwnsVideo = false;
+    bool bOwnsTtf = false;
+    SDL_Window* Window = nullptr;
+    SDL_Renderer* Renderer = nullptr;
+    SDL_Surface* Backing = nullptr; ///< headless: the software renderer's own surface
+    SDL_Texture* Frame = nullptr;   ///< every frame is drawn here, then shown
+    int ScreenW = 0, ScreenH = 0;
+    int PendingW = 0, PendingH = 0; ///< a resize that arrived during a frame
+    float Ratio = 1.0f;
+    float Insets[4] = {0, 0, 0, 0}; ///< left, top, right, bottom
+    uint32_t Generation = 0;
+    bool bLinearFilter = false;
+    bool bSoftwareRaster = false;
+    bool bFrameReady = false; ///< a frame has been drawn into Frame
+    CameraState Cam;
+
+    // ---- Textures ------------------------------------------------------------------------------
+    struct TextureEntry
+    {
+        SDL_Texture* Tex = nullptr;
+        int Page = -1;            ///< atlas page, or -1 for a texture of its own
+        int X = 0, Y = 0;         ///< position inside the SDL texture
+        int W = 0, H = 0;         ///< size of the image
+        float InvW = 0, InvH = 0; ///< 1 / size of the SDL texture
+    };
+    struct AtlasPage
+    {
+        SDL_Texture* Tex = nullptr;
+        RenderInternal::SkylinePacker Packer;
+        RenderInternal::UvRect White; ///< a block of opaque white texels
+    };
+    std::vector<TextureEntry> Textures; ///< index 0 unused (the empty id)
+    std::unordered_map<std::string, uint32_t> TextureByPath;
+    std::unordered_set<std::string> FailedPaths;
+    std::unordered_map<std::string, SpriteAtlas> Atlases;
+    std::vector<AtlasPage> Pages;
+    int PageSize = PreferredPageSize;
+    bool bPagesExhausted = false;
+    std::vector<uint32_t> UploadScratch;
+
+    /// The entry of a valid id, else null.
+    const TextureEntry* Entry(TextureId id) const;
+    /// Packs ARGB8888 pixels into a page (or a texture of its own) and registers the texture.
+    TextureId AddTexture(const uint32_t* argb, int w, int h, int pitchPixels);
+    /// Space for a w x h image on some page; false when every page is full.
+    bool AllocateOnPage(int w, int h, int& page, int& x, int& y);
+    bool CreatePage();
+    void DestroyTextures();
+    /// Texture and coordinates of plain white; the first page is made on demand.
+    SDL_Texture* WhiteTexture(RenderInternal::UvRect& uv);
+    /// Where a sprite's pixels are: its SDL texture and UVs ((U0,V0) at the bottom-left). False
+    /// (after a warning) for a stale id. `pixelSize` receives the rect's size in texels.
+    bool ResolveSprite(const Sprite& sprite, SDL_Texture*& tex, RenderInternal::UvRect& uv, Vec2& pixelSize);
+    /// Sets the sink's software-rasterizer compensation for a texture with texels of `texel` UV units.
+    void SetTexel(RenderInternal::GeometrySink& sink, Vec2 texel) const
+    {
+        sink.SoftwareRaster = bSoftwareRaster;
+        sink.TexelU = texel.X;
+        sink.TexelV = texel.Y;
+    }
+    Vec2 LastTexel; ///< UV size of one texel of the texture ResolveSprite last returned
+    std::string ResolvePath(const std::string& path) const;
+
+    // ---- Fonts and glyphs ----------------------------------------------------------------------
+    struct Glyph
+    {
+        float Advance = 0;
+        int16_t OffX = 0, OffY = 0; ///< ink corner from the pen on the baseline, +Y down
+        uint16_t W = 0, H = 0;      ///< ink size; 0 for blanks
+        uint16_t AtlasX = 0, AtlasY = 0;
+        int16_t Page = -1;
+        bool bRasterized = false;
+        char32_t Drawn = 0; ///< the code point actually drawn ('?' stands in for missing ones)
+    };
+    struct Face
+    {
+        _TTF_Font* Font = nullptr;
+        bool bTried = false;
+        int Ascent = 0;
+        int LineSkip = 0;
+    };
+    std::string FontPaths[2];
+    std::vector<char> FontData[2]; ///< the font files, shared by the faces of every size
+    Face Faces[2][FontBuckets.size()][MaxOutlinePx + 1];
+    std::unordered_map<uint32_t, Glyph> Glyphs;
+    std::unordered_map<uint64_t, int16_t> Kerning;
+    std::vector<char32_t> Cps;
+    std::vector<RenderInternal::TextLine> Lines;
+
+    bool OpenFonts();
+    void CloseFonts();
+    Face* GetFace(bool bold, int bucket, int outline);
+    static int BucketFor(float pixelSize);
+    /// Metrics of a glyph (rasterized too when `raster`); null when the font is unavailable.
+    Glyph* GetGlyph(bool bold, int bucket, int outline, char32_t cp, bool raster);
+    bool RasterGlyph(Glyph& g, bool bold, int bucket, int outline);
+    int KerningPx(bool bold, int bucket, char32_t prev, char32_t cur);
+    /// Decodes and breaks `utf8` into Cps and Lines at the bucket of `pixelSize`. Returns the scale
+    /// from bucket pixels to the requested size, or 0 when nothing can be laid out.
+    float LayoutText(std::string_view utf8, const TextStyle& style, float pixelSize, float wrapPx,
+                     int& bucket, float& lineHeight, float& firstLineHeight);
+    struct TextTarget
+    {
+        bool bWorld = false;
+        uint64_t Key = 0;
+    };
+    /// Lays out and emits a text. `box` is in text space (x right, y down, pixels of the requested
+    /// size) when `anchored` is false; when true the block is placed around the origin by alignment.
+    void EmitText(std::string_view utf8, const TextStyle& style, float pixelSize, float wrapPx,
+                  const Rect& box, bool anchored, const RenderInternal::Affine& toScreen, const Rect& cull,
+                  const TextTarget& target);
+
+    // ---- Frame ---------------------------------------------------------------------------------
+    struct Run
+    {
+        SDL_Texture* Tex = nullptr;
+        uint8_t Blend = 0;
+        int Clip = -1;
+        uint64_t Key = 0;
+        uint32_t IndexStart = 0;
+        uint32_t IndexCount = 0;
+    };
+    struct Batch
+    {
+        SDL_Texture* Tex = nullptr;
+        uint8_t Blend = 0;
+        int Clip = -1;
+        bool bUi = false;
+        uint32_t Start = 0;
+        uint32_t Count = 0;
+    };
+    bool bInFrame = false;
+    RenderInternal::PodBuffer<RenderInternal::Vertex> Verts;
+    RenderInternal::PodBuffer<int> WorldIdx, UiIdx, SortedIdx;
+    std::vector<Run> WorldRuns, UiRuns;
+    std::vector<RenderInternal::SortEntry> SortA, SortB;
+    std::vector<Batch> Batches;
+    std::vector<int> ClipStack; ///< indices into Clips
+    std::vector<Rect> Clips;    ///< every clip pushed this frame, already intersected with its parent
+    int CurrentClip = -1;
+    FrameStats Stats, Building;
+
+    bool CheckInFrame(const char* what);
+    /// Makes the last run of the world (with `key`) or of the UI carry this texture and blend, opening
+    /// a new run when needed; indices appended afterwards belong to it.
+    void UseRun(bool world, SDL_Texture* tex, uint8_t blend, uint64_t key);
+    /// Sets the index count of the last run and drops it if it is empty.
+    void CloseRun(bool world);
+    /// Counts a finished draw: geometry emitted since `indexMark` of the world or UI indices.
+    void FinishDraw(bool world, size_t indexMark, const RenderInternal::GeometrySink& sink);
+    Rect ScreenRect() const { return {0, 0, static_cast<float>(ScreenW), static_cast<float>(ScreenH)}; }
+    Rect UiCull() const;
+    void BuildBatches();
+    void SubmitBatches();
+    void ApplyResize(int w, int h);
+    bool CreateFrameTarget();
+
+    // ---- Diagnostics ---------------------------------------------------------------------------
+    std::unordered_set<std::string> Warned;
+    void WarnOnce(std::string_view key, LogLevel level, std::string_view message);
+};
+
+/// Blend mode ids stored in runs.
+enum : uint8_t
+{
+    BlendAlpha = 0,
+    BlendAdd = 1
+};
+
+/// Affine from world units to screen pixels for the camera, with the draw's rotation, scale and flips.
+RenderInternal::Affine WorldAffine(const CameraState& cam, Vec2 screen, Vec3 position, float angleDegrees,
+                                   Vec2 scale);
+
+} // namespace Engine
