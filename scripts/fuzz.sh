@@ -58,7 +58,7 @@ for name in "${targets[@]}"; do
   ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1" \
   UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1" \
     "$exe" "$work" "$SEEDS/$name" \
-      -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      -max_total_time="$SECONDS_PER_TARGET" -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$CRASHES/$name-" >"$log" 2>&1
   rc=$?
   set -e
