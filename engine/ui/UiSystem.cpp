@@ -165,9 +165,12 @@ void RunPass()
     s.Screen = Input::ScreenSize();
     for (Canvas* c : s.Canvases)
         if (c->IsActiveAndEnabled() && c->IsRootCanvas()) s.Sorted.push_back(c);
-    std::stable_sort(s.Sorted.begin(), s.Sorted.end(), [](const Canvas* a, const Canvas* b) {
+    // Insertion sort: a handful of canvases, and unlike std::stable_sort it needs no scratch buffer.
+    auto before = [](const Canvas* a, const Canvas* b) {
         return a->SortOrder != b->SortOrder ? a->SortOrder < b->SortOrder : a->EnableStamp < b->EnableStamp;
-    });
+    };
+    for (size_t i = 1; i < s.Sorted.size(); ++i)
+        for (size_t j = i; j > 0 && before(s.Sorted[j], s.Sorted[j - 1]); --j) std::swap(s.Sorted[j], s.Sorted[j - 1]);
     ++s.GeometryPass;
     for (Canvas* c : s.Sorted)
     {
