@@ -1,9 +1,11 @@
 #include "Showcase.h"
 #include "engine/app/App.h"
+#include "game/scenes/GameScenes.h"
 
 int main(int argc, char** argv)
 {
     TarselApp::RegisterShowcase();
-    Engine::App::SetDefaultScene("Showcase");
+    Tarsel::RegisterGame();
+    Engine::App::SetDefaultScene("Playground");
     return Engine::App::Run(argc, argv);
 }

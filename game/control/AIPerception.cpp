@@ -1,0 +1,116 @@
+#include "game/control/AIPerception.h"
+
+#include <algorithm>
+
+#include "game/control/AIController.h"
+#include "game/worm/Pawn.h"
+
+namespace Tarsel
+{
+using namespace Engine;
+
+AIPerception::AIPerception(const AIPerception& o)
+    : Engine::ComponentT<AIPerception>(o), BorderLayer(o.BorderLayer), WormBodyLayer(o.WormBodyLayer),
+      WormHeadLayer(o.WormHeadLayer), PickupLayerIndex(o.PickupLayerIndex)
+{
+}
+
+int AIPerception::ConfigureLayer()
+{
+    PhysicsServer& s = Physics2D::Server();
+    int layer = s.LayerIndex(LayerName);
+    if (layer < 0)
+    {
+        // From the top, away from the layers scenes name for themselves.
+        for (int i = LayerCount - 1; i > 0 && layer < 0; --i)
+            if (s.LayerName(i).empty()) layer = i;
+        if (layer < 0)
+        {
+            Log::Error("[ERROR] No free physics layer for AI perception");
+            return -1;
+        }
+        s.SetLayerName(layer, LayerName);
+    }
+    const int seen[4] = {s.LayerIndex("Borders"), s.LayerIndex("WormBody"), s.LayerIndex("WormHead"),
+                         s.LayerIndex("Pickups")};
+    for (int other = 0; other < LayerCount; ++other)
+    {
+        const bool collide = std::find(std::begin(seen), std::end(seen), other) != std::end(seen);
+        if (s.LayersCollide(layer, other) != collide) s.SetLayersCollide(layer, other, collide);
+    }
+    return layer;
+}
+
+void AIPerception::OnCreate()
+{
+    MyCollider = GetComponent<CircleCollider2D>();
+    if (!MyCollider) Log::Error("Unable to find perception collider!", GetGameObject().GetName());
+    BorderLayer = Physics2D::NameToLayer("Borders");
+    WormBodyLayer = Physics2D::NameToLayer("WormBody");
+    WormHeadLayer = Physics2D::NameToLayer("WormHead");
+    PickupLayerIndex = Physics2D::NameToLayer("Pickups");
+}
+
+void AIPerception::BeginPlay(AIController* Controller) { MyWorm = Controller ? Controller->MyPawn.Get() : nullptr; }
+
+void AIPerception::OnUpdate()
+{
+    if (const Pawn* worm = MyWorm.Get()) GetTransform().SetPosition(worm->POS());
+}
+
+void AIPerception::OnTriggerBegin(Collider2D& other) { AddItemInSight(other.GetGameObject()); }
+
+void AIPerception::OnTriggerEnd(Collider2D& other) { RemoveItemInSight(other.GetGameObject()); }
+
+void AIPerception::AddItemInSight(GameObject& Obj)
+{
+    const int layer = Obj.Layer();
+    if (layer < 0 || layer >= LayerCount) return;
+    auto& list = ObjectsInSight[static_cast<std::size_t>(layer)];
+    if (!list) list.emplace();
+    list->emplace_back(&Obj);
+}
+
+void AIPerception::RemoveItemInSight(GameObject& Obj)
+{
+    const int layer = Obj.Layer();
+    auto* list = layer >= 0 && layer < LayerCount ? &ObjectsInSight[static_cast<std::size_t>(layer)] : nullptr;
+    if (!list || !*list)
+    {
+        Log::Error("Something went wrong here! Object in sight! ", GetGameObject().GetName());
+        return;
+    }
+    auto& v = **list;
+    auto it = std::find_if(v.begin(), v.end(), [&Obj](const Ref<GameObject>& r) { return r.Get() == &Obj; });
+    if (it != v.end()) v.erase(it);
+}
+
+const std::vector<Ref<GameObject>>* AIPerception::InSight(int Layer) const
+{
+    if (Layer < 0 || Layer >= LayerCount) return nullptr;
+    const auto& list = ObjectsInSight[static_cast<std::size_t>(Layer)];
+    return list ? &*list : nullptr;
+}
+
+GameObject* AIPerception::GetNearestOnLayer(int Layer) const
+{
+    const auto* list = InSight(Layer);
+    if (!list) return nullptr;
+    const Vec3 me = GetTransform().Position();
+    float best = 100000000.0f;
+    GameObject* result = nullptr;
+    for (const Ref<GameObject>& r : *list)
+    {
+        GameObject* g = r.Get();
+        if (!g) continue;
+        const float d = (g->GetTransform().Position() - me).SqrLength();
+        if (best > d)
+        {
+            best = d;
+            result = g;
+        }
+    }
+    return result;
+}
+
+} // namespace Tarsel

@@ -1,0 +1,257 @@
+#include "game/control/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/app/App.h"
+#include "engine/components/Collider2D.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "framework/core/ExtensionMethods.h"
+#include "game/control/PlayerController.h"
+#include "game/match/Playground.h"
+#include "game/match/PlaygroundEnvironment.h"
+#include "game/pickups/PickupItem.h"
+#include "game/ui/RevivePanel.h"
+#include "game/ui/UIGameOverPanel.h"
+#include "game/worm/Move2D.h"
+#include "game/worm/Pawn.h"
+#include "game/worm/PawnHead.h"
+
+namespace Tarsel
+{
+using namespace Engine;
+
+namespace
+{
+/// Half the thickness of the arena's walls: their inner face lies this far inside the arena's edge.
+constexpr float WallHalfThickness = 1.5f;
+constexpr float ScreenCheckPeriod = 0.25f;
+
+bool Usable(const Button* b) { return b && b->IsActiveAndEnabled() && b->IsInteractable(); }
+} // namespace
+
+Autopilot::Autopilot(const Autopilot& o)
+    : Engine::ComponentT<Autopilot>(o), WallMargin(o.WallMargin), BodySightRadius(o.BodySightRadius),
+      FoodSightRadius(o.FoodSightRadius), AnswerDelay(o.AnswerDelay), StickCentre(o.StickCentre),
+      DragShare(o.DragShare)
+{
+}
+
+Autopilot* Autopilot::Install()
+{
+    static bool bLoopHooked = false;
+    if (!bLoopHooked)
+    {
+        bLoopHooked = true;
+        App::AddFrameCallback([] {
+            if (Autopilot* p = Current.Get(); p && p->IsActiveAndEnabled()) p->Drive();
+        });
+    }
+    if (Autopilot* existing = FindObjectOfType<Autopilot>(true)) return existing;
+    GameObject* go = GameObject::Create("Autopilot");
+    Log::Info("Autopilot is playing the player's worm", go->GetName());
+    return go->AddComponent<Autopilot>();
+}
+
+void Autopilot::OnCreate()
+{
+    Current = this;
+    PickupMask = Physics2D::LayerMask({"Pickups"});
+    BodyMask = Physics2D::LayerMask({"WormBody"});
+}
+
+Pawn* Autopilot::PlayerWorm() const
+{
+    if (!Playground::Exist()) return nullptr;
+    const auto& state = Playground::I().TarselState;
+    PlayerController* pc = state ? state->PController.Get() : nullptr;
+    return pc ? pc->MyPawn.Get() : nullptr;
+}
+
+// ---- the brain ----------------------------------------------------------------------------------
+
+Vec2 Autopilot::WallPush(Vec2 Head) const
+{
+    Vec2 half{120, 120};
+    if (Playground::Exist())
+        if (const PlaygroundEnvironment* env = Playground::I().Env.Get()) half = env->GetSize() * 0.5f;
+    half = half - Vec2{WallHalfThickness, WallHalfThickness};
+    auto push = [this](float gap) { return gap < WallMargin ? 1.0f - std::max(gap, 0.0f) / WallMargin : 0.0f; };
+    return {push(Head.X + half.X) - push(half.X - Head.X), push(Head.Y + half.Y) - push(half.Y - Head.Y)};
+}
+
+Vec2 Autopilot::WantedDirection(const Pawn& Worm)
+{
+    const Vec2 head = Worm.POS().XY();
+    Vec2 heading = Worm.Move ? Worm.Move->CurrentMoveDirection.Normalized() : Vec2{};
+    if (heading.IsZero()) heading = {0, 1};
+    const Collider2D* own = Worm.Head ? Worm.Head->MyCollider.Get() : nullptr;
+
+    // The best pickup in sight: near, ahead, and a boost before food.
+    Vec2 goal{};
+    float bestValue = 0;
+    Physics2D::OverlapCircle(head, FoodSightRadius, PickupMask, Seen);
+    for (Collider2D* c : Seen)
+    {
+        const PickupItem* item = c->GetGameObject().GetComponent<PickupItem>();
+        if (!item || item->bPickudUp) continue;
+        const Vec2 to = c->WorldCenter() - head;
+        const float dist = to.Length();
+        if (dist < 1e-3f) continue;
+        const float ahead = 0.35f + 0.65f * (0.5f + 0.5f * Vec2::Dot(to / dist, heading));
+        const float value = (item->Type() == PickupItem::EType::POWERUP ? 3.0f : 1.0f) * ahead / (dist + 1.0f);
+        if (value > bestValue)
+        {
+            bestValue = value;
+            goal = to / dist;
+        }
+    }
+    if (goal.IsZero())
+    {
+        WanderTimer -= Time::DeltaTime();
+        if (WanderTimer <= 0 || Wander.IsZero())
+        {
+            // A new heading now and then, pulled toward the middle of the arena where worms are.
+            const Vec2 turned = Pelorin::ExtensionMethods::Rotate(heading, static_cast<float>(Random::Range(-50, 51)));
+            Wander = (turned + (-head).Normalized() * 0.4f).Normalized();
+            WanderTimer = Random::Range(1.5f, 3.0f);
+        }
+        goal = Wander;
+    }
+
+    // Other worms' bodies ahead push the head aside, the nearer the harder.
+    Vec2 away{};
+    Physics2D::OverlapCircle(head + heading * (BodySightRadius * 0.6f), BodySightRadius,
+                             BodyMask, Seen);
+    for (Collider2D* c : Seen)
+    {
+        if (own && Physics2D::IsIgnored(own, c)) continue;
+        const Vec2 d = head - c->WorldCenter();
+        const float dist = std::max(d.Length(), 0.3f);
+        away = away + d / dist * ((BodySightRadius * 1.6f - dist) / BodySightRadius);
+    }
+
+    Vec2 dir = goal + away * 2.5f + WallPush(head) * 4.0f;
+    if (dir.IsZero()) dir = heading;
+    return dir.Normalized();
+}
+
+// ---- the stick ----------------------------------------------------------------------------------
+
+void Autopilot::HoldStick(Vec2 Direction)
+{
+    const Joystick* stick = nullptr;
+    const PointerJoystick* pointer = nullptr;
+    if (Playground::Exist())
+        if (const auto& state = Playground::I().TarselState)
+            if (PlayerController* pc = state->PController.Get())
+            {
+                stick = pc->JInput.Control.Get();
+                pointer = pc->JInput.Pointer.Get();
+            }
+    if (stick && !stick->IsActiveAndEnabled()) stick = nullptr;
+    if (!bHolding)
+    {
+        // The stick takes its centre where the pointer goes down (inside the screen's stick zone when
+        // the screen has one); the drag starts next frame.
+        const Vec2 screen = Input::ScreenSize();
+        StickOrigin = {screen.X * StickCentre.X, screen.Y * StickCentre.Y};
+        if (stick)
+            if (const auto* zone = stick->GetComponent<RectTransform>()) StickOrigin = zone->ScreenRect().Center();
+        Input::InjectPointer(PointerPhase::Down, StickOrigin);
+        bHolding = true;
+        HeldFrames = 0;
+        return;
+    }
+    // A press the screen did not take (an overlay was still up) is lifted and tried again.
+    if (++HeldFrames > 3 && stick && !stick->IsHeld())
+    {
+        ReleaseStick();
+        return;
+    }
+    // Within the stick's reach, so a dragging stick never moves its base and the value keeps the angle.
+    float reach = 90;
+    if (stick && stick->Base)
+        reach = stick->Base->ScreenRect().W * 0.5f * stick->HandleRange;
+    else if (pointer)
+        reach = pointer->RadiusPixels;
+    Input::InjectPointer(PointerPhase::Move, StickOrigin + Vec2{Direction.X, -Direction.Y} * (reach * DragShare));
+}
+
+void Autopilot::ReleaseStick()
+{
+    if (!bHolding) return;
+    Input::InjectPointer(PointerPhase::Up, StickOrigin);
+    bHolding = false;
+}
+
+void Autopilot::OnDisable() { ReleaseStick(); }
+
+// ---- screens ------------------------------------------------------------------------------------
+
+void Autopilot::AnswerScreens()
+{
+    ScreenCheckTimer -= Time::DeltaTime();
+    if (ScreenCheckTimer > 0) return;
+    ScreenCheckTimer = ScreenCheckPeriod;
+
+    RevivePanel* revive = nullptr;
+    for (RevivePanel* p : FindObjectsOfType<RevivePanel>())
+        if (!p->HasAnswered() && !p->IsAdOnScreen()) revive = p;
+    UIGameOverPanel* gameOver = nullptr;
+    for (UIGameOverPanel* p : FindObjectsOfType<UIGameOverPanel>())
+        if (p->OnExitClick && p->IsPanelShown && !p->IsShowingAnim) gameOver = p;
+    if (!revive && !gameOver)
+    {
+        ScreenUpFor = 0;
+        return;
+    }
+    ScreenUpFor += ScreenCheckPeriod;
+    if (ScreenUpFor < AnswerDelay) return;
+
+    if (revive)
+    {
+        if (Button* pay = revive->PayHardButton.Get(); Usable(pay))
+        {
+            Log::Info("Autopilot pays for a revive", GetGameObject().GetName());
+            pay->Click();
+        }
+        else if (Button* ad = revive->AdsButton.Get(); !bUsedAdRevive && Usable(ad))
+        {
+            Log::Info("Autopilot watches the advertisement for a revive", GetGameObject().GetName());
+            bUsedAdRevive = true;
+            ad->Click();
+        }
+        else if (Button* no = revive->NoButton.Get(); Usable(no))
+            no->Click();
+        else
+            revive->OnReviveCancel();
+    }
+    else if (Button* again = gameOver->RestartButton.Get(); Usable(again))
+        again->Click();
+    else
+        gameOver->OnRestartClick();
+    ScreenUpFor = 0;
+}
+
+// ---- frame --------------------------------------------------------------------------------------
+
+void Autopilot::Drive()
+{
+    Pawn* worm = PlayerWorm();
+    const bool running = Playground::Exist() && Playground::I().TarselState && Playground::I().TarselState->bRunning;
+    if (!worm || !worm->bAlive || !running)
+    {
+        ReleaseStick();
+        if (Playground::Exist() && Playground::I().TarselState) AnswerScreens();
+        return;
+    }
+    ScreenUpFor = 0;
+    Steer = WantedDirection(*worm);
+    HoldStick(Steer);
+}
+
+} // namespace Tarsel

@@ -1,0 +1,84 @@
+// Autopilot: plays the player's side of a match by itself (--autoplay), for demos, soak runs and
+// benchmarks.
+//
+// It steers through the real input path: it holds the pointer down in the screen's stick zone and
+// drags it, so the joystick reports the wanted direction and the player's controller reads it as it
+// reads a person's finger. Like a finger it acts between frames: the main loop calls Drive before
+// each world step (Install registers that once), so the screen's event system sees every press. Its brain is small: keep clear of the walls, turn away from other
+// worms' bodies ahead, go for the best pickup in sight (boosts before food), and wander otherwise.
+// It answers the screens a match opens through their buttons: on the revive offer it pays when it can,
+// watches the advertisement once per match when it cannot, and otherwise declines; on the game-over
+// panel it plays again. All its randomness comes from the shared random source.
+#pragma once
+
+#include <vector>
+
+#include "engine/Engine.h"
+
+namespace Engine
+{
+class Collider2D;
+}
+
+namespace Tarsel
+{
+
+class Pawn;
+
+class Autopilot : public Engine::ComponentT<Autopilot>
+{
+public:
+    Autopilot() { bReceivesUpdate = false; }
+    Autopilot(const Autopilot& o);
+
+    /// Distance from a wall at which turning away begins.
+    float WallMargin = 14;
+    /// Radius of the look-out for bodies, centred ahead of the head.
+    float BodySightRadius = 6;
+    /// Radius in which pickups are considered.
+    float FoodSightRadius = 14;
+    /// Seconds a screen stays up before the autopilot answers it (a person's reaction).
+    float AnswerDelay = 1.2f;
+    /// Where the pointer is held, as fractions of the screen, when the screen has no stick zone.
+    Engine::Vec2 StickCentre{0.5f, 0.6f};
+    /// Length of the drag as a share of the stick's reach (past its dead zone, short of its edge).
+    float DragShare = 0.7f;
+
+    /// Adds an autopilot to the loaded scene (one per scene; a second call returns the first) and has
+    /// the main loop call Drive before every frame.
+    static Autopilot* Install();
+    /// One frame's work: steer the player's worm while it plays, answer the screens while it does not.
+    void Drive();
+
+    /// The direction the brain wants for the worm now (unit length, or zero without a worm).
+    Engine::Vec2 WantedDirection(const Pawn& Worm);
+    /// The direction last handed to the stick.
+    Engine::Vec2 LastDirection() const { return Steer; }
+    bool IsHoldingStick() const { return bHolding; }
+
+    void OnCreate() override;
+    void OnDisable() override;
+
+private:
+    Pawn* PlayerWorm() const;
+    void HoldStick(Engine::Vec2 Direction);
+    void ReleaseStick();
+    void AnswerScreens();
+    Engine::Vec2 WallPush(Engine::Vec2 Head) const;
+
+    Engine::Vec2 Steer{};
+    Engine::Vec2 Wander{};
+    float WanderTimer = 0;
+    bool bHolding = false;
+    int HeldFrames = 0;
+    Engine::Vec2 StickOrigin{};
+    float ScreenUpFor = 0;
+    float ScreenCheckTimer = 0;
+    bool bUsedAdRevive = false;
+    std::vector<Engine::Collider2D*> Seen;
+    uint32_t PickupMask = 0;
+    uint32_t BodyMask = 0;
+    static inline Engine::Ref<Autopilot> Current;
+};
+
+} // namespace Tarsel

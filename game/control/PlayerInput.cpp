@@ -1,0 +1,79 @@
+#include "game/control/PlayerInput.h"
+
+#include "engine/input/Input.h"
+#include "engine/ui/Joystick.h"
+
+namespace Tarsel
+{
+using namespace Engine;
+
+void PointerJoystick::OnUpdate()
+{
+    // Pointer actions are read in order by serial, so a press is anchored where it happened even
+    // when it moved within the same frame.
+    Vec2 current = LastPosition;
+    for (const PointerEvent& e : Input::PointerEvents())
+    {
+        if (e.Serial <= LastSerial) continue;
+        LastSerial = e.Serial;
+        if (e.Phase == PointerPhase::Down && !bHeld)
+        {
+            bHeld = true;
+            PointerId = e.PointerId;
+            Origin = current = e.Position;
+        }
+        else if (bHeld && e.PointerId == PointerId)
+        {
+            current = e.Position;
+            if (e.Phase == PointerPhase::Up) bHeld = false;
+        }
+    }
+    if (bHeld && PointerId == Input::MousePointerId) current = Input::MousePosition();
+    if (!bHeld)
+    {
+        Value = {};
+        return;
+    }
+    LastPosition = current;
+    Vec2 drag = current - Origin;
+    drag.Y = -drag.Y; // screen Y grows downwards
+    const float len = drag.Length();
+    if (len < DeadZonePixels || RadiusPixels <= 0)
+    {
+        Value = {};
+        return;
+    }
+    if (len > RadiusPixels) drag = drag * (RadiusPixels / len);
+    Value = drag / RadiusPixels;
+}
+
+void PointerJoystick::OnDisable()
+{
+    bHeld = false;
+    Value = {};
+}
+
+namespace PlayerInput
+{
+JoystickRef FindJoystick()
+{
+    JoystickRef r;
+    r.Control = FindObjectOfType<Engine::Joystick>(true);
+    if (!r.Control) r.Pointer = FindObjectOfType<PointerJoystick>(true);
+    return r;
+}
+bool HasJoystick(const JoystickRef& Joystick) { return static_cast<bool>(Joystick); }
+Vec2 JoystickAxes(const JoystickRef& Joystick)
+{
+    if (const Engine::Joystick* j = Joystick.Control.Get()) return j->Direction();
+    if (const PointerJoystick* p = Joystick.Pointer.Get()) return p->Axes();
+    return {};
+}
+bool KeyHeld(char K)
+{
+    if (K < 'A' || K > 'Z') return false;
+    return Input::GetKey(static_cast<Key>(static_cast<int>(Key::A) + (K - 'A')));
+}
+} // namespace PlayerInput
+
+} // namespace Tarsel

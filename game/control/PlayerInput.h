@@ -1,0 +1,62 @@
+// The player's input devices as the player controller reads them: the match screen's on-screen
+// joystick and the keyboard. PointerJoystick is the arena's own stand-in for a screen without a
+// joystick: a floating stick anchored where the mouse button or a finger goes down, reporting the
+// drag from there, each axis in -1..1.
+#pragma once
+
+#include "engine/Engine.h"
+
+namespace Engine
+{
+class Joystick;
+}
+
+namespace Tarsel
+{
+
+class PointerJoystick : public Engine::ComponentT<PointerJoystick>
+{
+public:
+    /// Drag in pixels that gives a full deflection.
+    float RadiusPixels = 90;
+    /// Drag in pixels below which the stick reads zero.
+    float DeadZonePixels = 6;
+
+    /// The two axes (horizontal, vertical; +Y up), zero while untouched.
+    Engine::Vec2 Axes() const { return Value; }
+    bool IsHeld() const { return bHeld; }
+
+    void OnUpdate() override;
+    void OnDisable() override;
+
+private:
+    bool bHeld = false;
+    int PointerId = 0;
+    uint64_t LastSerial = 0;
+    Engine::Vec2 Origin{};
+    Engine::Vec2 LastPosition{};
+    Engine::Vec2 Value{};
+};
+
+namespace PlayerInput
+{
+/// The match screen's joystick control, or the arena's pointer stick when the screen has none.
+struct JoystickRef
+{
+    Engine::Ref<Engine::Joystick> Control;
+    Engine::Ref<PointerJoystick> Pointer;
+    explicit operator bool() const { return Control || Pointer; }
+    /// The pointer stand-in when that is the stick in use, else null.
+    PointerJoystick* Get() const { return Pointer.Get(); }
+};
+
+/// The joystick control of the loaded scene (inactive objects included), or none.
+JoystickRef FindJoystick();
+bool HasJoystick(const JoystickRef& Joystick);
+/// The control's two axes as it reports them; zero untouched.
+Engine::Vec2 JoystickAxes(const JoystickRef& Joystick);
+/// True while the letter key (upper case 'A'..'Z') is held.
+bool KeyHeld(char Key);
+} // namespace PlayerInput
+
+} // namespace Tarsel

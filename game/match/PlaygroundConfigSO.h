@@ -1,0 +1,40 @@
+// PlaygroundConfigSO: the configuration of a match (backgrounds, worm count, starting lengths and
+// scores, growth curves), read from "Config/PlaygroundConfig.json".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "framework/core/Json.h"
+#include "game/worm/WormPointsSO.h"
+
+namespace Tarsel
+{
+
+/// An integer range: X inclusive, Y exclusive.
+struct IntRange
+{
+    int X = 0;
+    int Y = 0;
+};
+
+struct PlaygroundConfigSO
+{
+    /// Names of background tiles; one is picked at random per match.
+    std::vector<std::string> AvailableBGs;
+    /// Base starting length of a worm (the player's is multiplied by the length coefficient).
+    int InitialTarselLength = 0;
+    /// Number of controllers, and so of worms, the player's included.
+    int TarselAmount = 0;
+    /// Starting score of each AI worm at the start of a match.
+    IntRange InitialRoomScoreRange;
+    /// Score an AI worm comes back with after each death.
+    IntRange NewAITarselScoreRange;
+    WormPointsSO TarselConfig;
+};
+
+/// Reads the asset. Every problem is appended to `problems` (one line each); members that are
+/// missing or malformed keep their defaults. Returns true when there was none.
+bool FromJson(const Pelorin::Json& j, PlaygroundConfigSO& out, std::vector<std::string>& problems);
+
+} // namespace Tarsel

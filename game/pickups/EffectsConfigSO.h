@@ -1,0 +1,54 @@
+// The effect table: FEffect records by UID. Loaded once from "Config/EffectsConfig.json" by the
+// configuration holder and shared read-only by every worm.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "framework/core/Json.h"
+
+namespace Tarsel
+{
+
+/// One configured effect.
+struct FEffect
+{
+    /// Unique within the table; the key of Pawn::ApplyEffect.
+    std::string UID;
+    /// The implementation that runs it: "SPEED_MF", "PICKUP_RADIUS_MF", "CAM_FOV_MF" or "INVULNERABILITY".
+    std::string ImplUID;
+    /// Whether the running effect gets a Tick every second.
+    bool bTicking = false;
+    /// Lifetime in seconds; 0 or less acts once and is never listed or removed.
+    float Duration = 0;
+    /// A second application while one with the same UID runs extends that one.
+    bool bUnique = false;
+    /// Numeric parameters, per implementation.
+    std::vector<float> FVals;
+    /// Text parameters; no implementation reads them.
+    std::vector<std::string> SVals;
+};
+
+/// The effect table. Fill Data and call OnLoaded (FromJson does both); Get then finds records by UID.
+struct EffectsConfigSO
+{
+    std::vector<FEffect> Data;
+
+    /// The record of `UID`, or null for an empty UID or one not in the table. The pointer stays valid
+    /// until Data changes.
+    const FEffect* Get(std::string_view UID) const;
+    /// Rebuilds the UID index: records with an empty UID are skipped; a UID already present logs
+    /// "Duplicated effects UID! <UID>" and is skipped, so the first record wins.
+    void OnLoaded();
+
+private:
+    std::unordered_map<std::string, std::size_t> Table;
+};
+
+/// Reads {"Data": [{"UID", "ImplUID", "bTicking", "Duration", "bUnique", "FVals", "SVals"}, ...]} and
+/// calls OnLoaded. A record of the wrong shape is logged and skipped; the others are kept.
+void FromJson(const Pelorin::Json& j, EffectsConfigSO& out);
+
+} // namespace Tarsel

@@ -1,0 +1,258 @@
+#include "game/pickups/PickupSpawner.h"
+
+#include <cmath>
+
+#include "engine/assets/Assets.h"
+#include "framework/core/ExtensionMethods.h"
+#include "framework/pool/PoolExtensionMethods.h"
+#include "framework/pool/TheObjectPool.h"
+#include "game/app/Constants.h"
+#include "game/pickups/PickupItem.h"
+#include "game/pickups/PickupReport.h"
+#include "game/worm/Move2D.h"
+
+namespace Tarsel
+{
+using namespace Engine;
+
+namespace
+{
+int Draw(const IntRange& r) { return Random::Range(r.X, r.Y); }
+float Draw(const PickupSpawner::FloatRange& r) { return Random::Range(r.X, r.Y); }
+
+/// Torn down with the scene or already handed back: no spawner work may touch it.
+bool GoingAway(const GameObject& go) { return go.bDestroyFinished || go.IsDestroyQueued() || !go.ActiveInHierarchy(); }
+} // namespace
+
+// ---- creation and scene values ------------------------------------------------------------------
+
+void PickupSpawner::OnCreate()
+{
+    SpawnCircle = GetComponent<CircleCollider2D>();
+    if (!SpawnCircle) Log::Error("Unable to find the spawner's circle collider!", GetGameObject().GetName());
+    if (!ValuesAddress.empty()) LoadValues(ValuesAddress);
+    PickupReport::Install();
+}
+
+bool PickupSpawner::LoadValues(const std::string& Address)
+{
+    std::string text, why;
+    std::optional<Pelorin::Json> j;
+    if (Assets::LoadText(Address, text)) j = Pelorin::JsonRead::Parse(text, &why);
+    if (!j || !j->is_object())
+    {
+        Log::Error("[ERROR] Spawner values " + Address + " could not be read; the component's values stay",
+                   GetGameObject().GetName());
+        return false;
+    }
+    try
+    {
+        using namespace Pelorin::JsonRead;
+        auto intRange = [&](const char* key, IntRange& r) {
+            if (auto it = j->find(key); it != j->end()) r = {Int(*it, "X", r.X), Int(*it, "Y", r.Y)};
+        };
+        auto floatRange = [&](const char* key, FloatRange& r) {
+            if (auto it = j->find(key); it != j->end()) r = {Float(*it, "X", r.X), Float(*it, "Y", r.Y)};
+        };
+        ColliderRadius = Float(*j, "ColliderRadius", ColliderRadius);
+        InitialFoodFreeZoneRadiusAroundThePawn =
+            Int(*j, "InitialFoodFreeZoneRadiusAroundThePawn", InitialFoodFreeZoneRadiusAroundThePawn);
+        intRange("InitialFoodAmountAround", InitialFoodAmountAround);
+        intRange("SpawnAheadScatterAngle", SpawnAheadScatterAngle);
+        floatRange("SpawnAheadRadiusFraction", SpawnAheadRadiusFraction);
+        intRange("SpawnAheadAmount", SpawnAheadAmount);
+        floatRange("BatchScatterRadius", BatchScatterRadius);
+        if (auto it = j->find("AvailableBoostPickups"); it != j->end())
+        {
+            if (!it->is_array()) throw Pelorin::RecordError("AvailableBoostPickups is not a list");
+            AvailableBoostPickups.clear();
+            for (const auto& tag : *it)
+                if (tag.is_string()) AvailableBoostPickups.push_back(tag.get<std::string>());
+        }
+    }
+    catch (const Pelorin::RecordError& e)
+    {
+        Log::Error("[ERROR] Spawner values " + Address + ": " + e.what(), GetGameObject().GetName());
+        return false;
+    }
+    return true;
+}
+
+// ---- geometry -----------------------------------------------------------------------------------
+
+float PickupSpawner::CurrentRadius() const
+{
+    const CircleCollider2D* c = SpawnCircle.Get();
+    return c ? c->Radius() : ColliderRadius;
+}
+
+Vec2 PickupSpawner::Centre() const { return GetTransform().Position().XY(); }
+
+bool PickupSpawner::InsideSpawner(Vec2 Pos) const
+{
+    const float r = CurrentRadius();
+    return (Pos - Centre()).SqrLength() < r * r;
+}
+
+bool PickupSpawner::InsideGameArea(Vec2 Pos) const
+{
+    return std::fabs(Pos.X) < GameAreaBounds.X && std::fabs(Pos.Y) < GameAreaBounds.Y;
+}
+
+Vec2 PickupSpawner::PlayerHeading() const
+{
+    const Move2D* m = PlayerMove.Get();
+    return m ? m->CurrentMoveDirection.Normalized() : Vec2{};
+}
+
+Vec2 PickupSpawner::AheadPoint() const
+{
+    return Centre() + PlayerHeading() * (CurrentRadius() * Draw(SpawnAheadRadiusFraction));
+}
+
+// ---- the match's operations ---------------------------------------------------------------------
+
+void PickupSpawner::BeginPlay(Move2D* PlayerMoveToSet, float AimOrthoSize, Vec2 GameAreaSize)
+{
+    PlayerMove = PlayerMoveToSet;
+    if (AimOrthoSize > 0)
+        StartCamSize = AimOrthoSize;
+    else
+        Log::Error("[ERROR] The spawner was started with camera size " + std::to_string(AimOrthoSize) +
+                       "; its circle keeps its base radius",
+                   GetGameObject().GetName());
+    GameAreaBounds = {GameAreaSize.X * 0.5f - 3.0f, GameAreaSize.Y * 0.5f - 3.0f};
+    if (CircleCollider2D* c = SpawnCircle.Get()) c->SetRadius(ColliderRadius);
+    bStarted = true;
+    SpawnRandomFood();
+    if (AheadFoodHandle) StopRoutine(AheadFoodHandle);
+    if (AheadBoostHandle) StopRoutine(AheadBoostHandle);
+    AheadFoodHandle = StartRoutine(AheadFoodRoutine());
+    AheadBoostHandle = StartRoutine(AheadBoostRoutine());
+}
+
+void PickupSpawner::SetNewRadius(float AimOrthoSize)
+{
+    if (!(StartCamSize > 0) || !(AimOrthoSize > 0)) return;
+    if (CircleCollider2D* c = SpawnCircle.Get()) c->SetRadius(ColliderRadius * AimOrthoSize / StartCamSize);
+}
+
+void PickupSpawner::SpawnRandomFood()
+{
+    StartRoutine(SpawnRandomFoodInsideCollider(Draw(InitialFoodAmountAround),
+                                               static_cast<float>(InitialFoodFreeZoneRadiusAroundThePawn), true));
+}
+
+void PickupSpawner::SpawnFoodOnPoints(std::vector<Vec2> Positions)
+{
+    if (Positions.empty()) return;
+    StartRoutine(SpawnFoodOnPointsRoutine(std::move(Positions)));
+}
+
+// ---- placing ------------------------------------------------------------------------------------
+
+int PickupSpawner::SpawnFood(int Amount, Vec2 Position, float ScatterRadius, bool bAnimate)
+{
+    int placed = 0;
+    for (int i = 0; i < Amount; ++i)
+    {
+        const Vec2 p = Position + Random::InsideUnitCircle() * ScatterRadius;
+        GameObject* go = Pelorin::TheObjectPool::Get(Constants::PickUps::PickupFood, Vec3(p, 0), Quat::Identity(), true);
+        // An exhausted pool stays exhausted for the rest of this batch.
+        if (!go) break;
+        ++placed;
+        if (PickupItem* item = go->GetComponent<PickupItem>()) item->Show(bAnimate);
+    }
+    PickupReport::Get().FoodPlaced += placed;
+    return placed;
+}
+
+PickupItem* PickupSpawner::SpawnBoost(const std::string& BoostUID, Vec2 Pos)
+{
+    GameObject* go = Pelorin::TheObjectPool::Get(BoostUID, Vec3(Pos, 0), Quat::Identity(), true);
+    if (!go) return nullptr;
+    PickupItem* item = go->GetComponent<PickupItem>();
+    if (!item) return nullptr;
+    item->Show(true);
+    ++PickupReport::Get().BoostsPlaced;
+    return item;
+}
+
+Routine PickupSpawner::SpawnRandomFoodInsideCollider(int Amount, float Offset, bool bAnimate)
+{
+    for (int i = 0; i < Amount; ++i)
+    {
+        const Vec2 p = Random::InsideUnitCircle();
+        const Move2D* move = PlayerMove.Get();
+        const Vec2 centre = move ? move->GetTransform().Position().XY() : Centre();
+        const Vec2 candidate = Offset > 0 ? centre + p.Normalized() * Random::Range(Offset, ColliderRadius)
+                                          : centre + p * ColliderRadius;
+        if (InsideGameArea(candidate)) SpawnFood(1, candidate, 1.0f, bAnimate);
+        co_await Wait::NextFrame();
+    }
+}
+
+Routine PickupSpawner::SpawnFoodOnPointsRoutine(std::vector<Vec2> Positions)
+{
+    for (const Vec2& pos : Positions)
+    {
+        if (!InsideSpawner(pos)) continue;
+        SpawnFood(2, pos, 1.0f, false);
+        co_await Wait::Seconds(0.05f);
+    }
+}
+
+Routine PickupSpawner::AheadFoodRoutine()
+{
+    for (;;)
+    {
+        if (!GetGameObject().ActiveInHierarchy()) co_return;
+        const Vec2 ahead = AheadPoint();
+        if (InsideGameArea(ahead))
+        {
+            const int amount = Draw(SpawnAheadAmount);
+            SpawnFood(amount, ahead, Draw(BatchScatterRadius), true);
+        }
+        co_await Wait::Seconds(ConstantFoodSpawnDelay);
+    }
+}
+
+Routine PickupSpawner::AheadBoostRoutine()
+{
+    for (;;)
+    {
+        if (!GetGameObject().ActiveInHierarchy()) co_return;
+        const Vec2 ahead = AheadPoint();
+        if (InsideGameArea(ahead) && !AvailableBoostPickups.empty())
+            SpawnBoost(Pelorin::ExtensionMethods::Random(AvailableBoostPickups), ahead);
+        co_await Wait::Seconds(ConstantBoostSpawnDelay);
+    }
+}
+
+// ---- recycling ----------------------------------------------------------------------------------
+
+void PickupSpawner::OnTriggerEnd(Collider2D& other)
+{
+    if (PickupItem* item = other.GetGameObject().GetComponent<PickupItem>()) MovePickupAheadThePlayer(item);
+}
+
+void PickupSpawner::MovePickupAheadThePlayer(PickupItem* Item)
+{
+    if (!Item || Item->bPickudUp) return;
+    // Contacts also end when a pickup goes back to its pool or the scene is torn down.
+    if (!bStarted || GoingAway(GetGameObject()) || GoingAway(Item->GetGameObject())) return;
+    PickupReport::Figures& f = PickupReport::Get();
+    ++f.Recycled;
+    const float angle = static_cast<float>(Draw(SpawnAheadScatterAngle));
+    const Vec2 dir = Pelorin::ExtensionMethods::Rotate(PlayerHeading(), angle).Normalized();
+    const Vec2 point = Centre() + dir * CurrentRadius();
+    if (InsideGameArea(point))
+    {
+        Item->GetTransform().SetPosition(Vec3(point, 0));
+        return;
+    }
+    ++f.RecycledToPool;
+    Pelorin::PoolExtensionMethods::PoolDestroy(Ref<GameObject>(&Item->GetGameObject()));
+}
+
+} // namespace Tarsel

@@ -1,0 +1,109 @@
+// AI perception through the real template: lists per layer, the first-entered tie rule, pickups
+// leaving sight when collected, the own body kept out through the ignore list, borders leaving sight.
+#include "tests/game/pickups/PickupTestSupport.h"
+
+#include "game/worm/PawnBody.h"
+
+using namespace Engine;
+using namespace Tarsel;
+
+namespace
+{
+class Perception : public TarselTest::PickupTest
+{
+protected:
+    void SetUp() override
+    {
+        PickupTest::SetUp();
+        MakeEffectConfigs();
+        MakeAllPools();
+        Worm = StillWorm<AIController>("BP_AIController", {0, 0, 0}, 1);
+        Sight = AIOf(Worm)->Perception.Get();
+        Step(2);
+    }
+    Pawn* Worm = nullptr;
+    AIPerception* Sight = nullptr;
+};
+} // namespace
+
+TEST_F(Perception, TheTemplateSeesOnlyWhatTheTreeAsksFor)
+{
+    ASSERT_NE(Sight, nullptr);
+    ASSERT_TRUE(Sight->MyCollider);
+    const int layer = Sight->GetGameObject().Layer();
+    EXPECT_EQ(Physics2D::Server().LayerName(layer), "Perception");
+    const uint32_t expected = Physics2D::LayerMask({"Borders", "WormBody", "WormHead", "Pickups"});
+    EXPECT_EQ(Physics2D::Server().LayerCollisionMask(layer), expected);
+    EXPECT_EQ(Sight->MyWorm.Get(), Worm);
+    Worm->SetPOS({12, -3, 0});
+    Step();
+    EXPECT_EQ(Sight->GetTransform().Position(), Worm->POS()) << "the sight travels with the head";
+}
+
+TEST_F(Perception, OfTwoPickupsAtTheSameDistanceTheFirstToEnterIsNearest)
+{
+    PickupItem* first = PlaceFood({0, 5, 0});
+    Step(2);
+    PickupItem* second = PlaceFood({5, 0, 0});
+    Step(2);
+    ASSERT_EQ(Sight->InSight(Sight->PickupLayerIndex)->size(), 2u);
+    EXPECT_EQ(Sight->GetNearestPickup(), &first->GetGameObject());
+    PickupItem* closer = PlaceFood({0, -4, 0});
+    Step(2);
+    EXPECT_EQ(Sight->GetNearestPickup(), &closer->GetGameObject());
+    (void)second;
+    EXPECT_EQ(Sight->GetNearestOnLayer(Physics2D::NameToLayer("UI")), nullptr) << "nothing ever seen there";
+}
+
+TEST_F(Perception, ACollectedPickupLeavesSightAtOnce)
+{
+    PickupItem* food = PlaceFood({0, 6, 0});
+    Step(2);
+    ASSERT_EQ(Sight->GetNearestPickup(), &food->GetGameObject());
+    food->GetTransform().SetPosition({0, 1, 0}); // into the worm's own catcher
+    Step();
+    ASSERT_TRUE(food->bPickudUp);
+    EXPECT_TRUE(Sight->InSight(Sight->PickupLayerIndex)->empty());
+    EXPECT_EQ(Sight->GetNearestPickup(), nullptr);
+}
+
+TEST_F(Perception, TheWormsOwnBodyIsNeverSeenButOthersAre)
+{
+    Worm->UpdateScore(200); // 20 more segments, every fifth one solid, all within sight
+    Step(3);
+    auto ownSegment = [&](GameObject* g) {
+        for (const auto& b : Worm->Body)
+            if (&b->GetGameObject() == g) return true;
+        return g == &Worm->Tail->GetGameObject();
+    };
+    if (const auto* bodies = Sight->InSight(Sight->WormBodyLayer))
+        for (const auto& r : *bodies) EXPECT_FALSE(ownSegment(r.Get()));
+    EXPECT_EQ(Sight->GetNearestWorm(), nullptr) << "nor its own head or catcher";
+
+    Pawn* other = StillWorm<AIController>("BP_AIController", {4, 0, 0}, 2);
+    Step(3);
+    GameObject* seen = Sight->GetNearestBody();
+    ASSERT_NE(seen, nullptr);
+    EXPECT_FALSE(ownSegment(seen));
+    EXPECT_NE(Sight->GetNearestWorm(), nullptr);
+    (void)other;
+}
+
+TEST_F(Perception, ABorderThatLeftSightIsNoLongerReturned)
+{
+    BoxCollider2D* wall = MakeBox("Borders", {8, 0, 0}, {2, 30});
+    Step(2);
+    EXPECT_EQ(Sight->GetNearestBorder(), &wall->GetGameObject());
+    Worm->SetPOS({-20, 0, 0});
+    Step(3);
+    EXPECT_EQ(Sight->GetNearestBorder(), nullptr);
+}
+
+TEST_F(Perception, AnExitFromALayerNeverSeenIsLogged)
+{
+    BoxCollider2D* stray = MakeBox("UI", {100, 100, 0});
+    Log::ClearCapture();
+    Sight->OnTriggerEnd(*stray);
+    ASSERT_EQ(Log::CountExact("Something went wrong here! Object in sight! "), 1u);
+    EXPECT_EQ(Log::Captured().back().Context, Sight->GetGameObject().GetName());
+}
