@@ -1,4 +1,7 @@
+#include <filesystem>
 #include <regex>
+
+#include <unistd.h>
 
 #include "FrameworkTestSupport.h"
 #include "framework/core/Base64.h"
@@ -114,6 +117,26 @@ TEST_F(Persistence, SavedRecordIsTheEncipheredJsonAndReadsBackEqual)
     EXPECT_FALSE(HasKey("Inventory"));
     EXPECT_EQ(P::Persistence::GetEncrypted<P::Item>("Inventory", P::Item{}), item);
     EXPECT_EQ(LoggedAt(Engine::LogLevel::Error) + LoggedAt(Engine::LogLevel::Warning), 0u);
+}
+
+TEST_F(Persistence, EncipheredRecordSurvivesARestartWithTheSameDataFolder)
+{
+    const std::string dir = ::testing::TempDir() + "tarsel-restart-" + std::to_string(::getpid());
+    std::filesystem::remove_all(dir);
+    Engine::Prefs::Open(dir);
+    const P::Item item("SoftCurrency", "Coins", 1250, 0);
+    P::Persistence::SaveEncrypted("UserData", item);
+    const std::string key = P::Persistence::CryptoKey();
+    ASSERT_TRUE(Engine::Prefs::Flush());
+
+    // What a restart does to the store: memory is gone, the file is read again.
+    Engine::Prefs::ResetForTests();
+    EXPECT_FALSE(HasKey("UserData_cr"));
+    Engine::Prefs::Open(dir);
+    EXPECT_EQ(P::Persistence::CryptoKey(), key);
+    EXPECT_EQ(P::Persistence::GetEncrypted<P::Item>("UserData", P::Item{}), item);
+    Engine::Prefs::ResetForTests();
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(Persistence, IntegerRecordIsItsDecimalText)
