@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -119,9 +120,9 @@ public:
         for (std::size_t i = 0; i < n; ++i)
         {
             if (!Entries[i].Alive) continue;
-            // Copy the callable: a listener may add entries and reallocate the vector.
-            auto fn = Entries[i].Fn;
-            fn(args...);
+            // A deque keeps entries in place when a listener adds more, so no copy is needed;
+            // removed entries are only marked until the outermost raise ends.
+            Entries[i].Fn(args...);
         }
         --Depth;
         Compact();
@@ -170,7 +171,7 @@ private:
         std::erase_if(Entries, [](const Entry& e) { return !e.Alive; });
     }
 
-    std::vector<Entry> Entries;
+    std::deque<Entry> Entries;
     int Depth = 0;
 };
 

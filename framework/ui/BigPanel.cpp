@@ -32,9 +32,12 @@ void BigPanel::OnShowStart()
     Tweens::KillTarget(g);
     g->Alpha = 0;
     Ref<BigPanel> self(this);
-    Tweens::Fade(*g, 1.0f, FadeSeconds).OnComplete([self] {
-        if (BigPanel* p = self.Get()) p->OnShowFinish();
-    });
+    Tweens::Fade(*g, 1.0f, FadeSeconds)
+        .OnComplete(
+            [self]
+            {
+                if (BigPanel* p = self.Get()) p->OnShowFinish();
+            });
 }
 
 void BigPanel::OnShowFinish()
@@ -55,9 +58,12 @@ void BigPanel::OnCloseStart()
     }
     Tweens::KillTarget(g);
     Ref<BigPanel> self(this);
-    Tweens::Fade(*g, 0.0f, FadeSeconds).OnComplete([self] {
-        if (BigPanel* p = self.Get()) p->Panel::OnCloseFinish();
-    });
+    Tweens::Fade(*g, 0.0f, FadeSeconds)
+        .OnComplete(
+            [self]
+            {
+                if (BigPanel* p = self.Get()) p->Panel::OnCloseFinish();
+            });
 }
 
 } // namespace Pelorin

@@ -24,7 +24,10 @@ void Panel::InitCloseCallbacksInUIManager(CloseStartCallback OnStart, CloseFinis
     PanelCloseFinishCallback = std::move(OnFinish);
 }
 
-void Panel::OnShowFinish() { IsShowingAnim = false; }
+void Panel::OnShowFinish()
+{
+    IsShowingAnim = false;
+}
 
 void Panel::OnCloseStart()
 {

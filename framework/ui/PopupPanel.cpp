@@ -38,7 +38,8 @@ void PopupPanel::OnShowStart()
         Tweens::Fade(*bg, BackgroundAlpha, BackgroundFadeInSeconds).SetUpdate(true);
     }
     Ref<PopupPanel> self(this);
-    auto finish = [self] {
+    auto finish = [self]
+    {
         if (PopupPanel* p = self.Get()) p->OnShowFinish();
     };
     if (RectTransform* r = ScalableRect.Get())
@@ -65,7 +66,8 @@ void PopupPanel::OnCloseStart()
 {
     SetContentInput(false);
     Ref<PopupPanel> self(this);
-    auto finish = [self] {
+    auto finish = [self]
+    {
         if (PopupPanel* p = self.Get()) p->OnCloseFinish();
     };
     Image* bg = Background.Get();

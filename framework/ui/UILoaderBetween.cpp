@@ -8,7 +8,10 @@ namespace Pelorin
 {
 using namespace Engine;
 
-void UILoaderBetween::OnCreate() { GetTransform().SetAsLastSibling(); }
+void UILoaderBetween::OnCreate()
+{
+    GetTransform().SetAsLastSibling();
+}
 
 bool UILoaderBetween::IsCovering() const
 {

@@ -17,17 +17,20 @@ void Install()
     if (!LocaleText::Labels.Find)
         LocaleText::Labels = {
             .Find = [](GameObject& go) -> Component* { return go.GetComponent<Text>(); },
-            .Read = [](const Component& c) -> std::string {
+            .Read = [](const Component& c) -> std::string
+            {
                 const auto* t = dynamic_cast<const Text*>(&c);
                 return t ? t->GetText() : std::string{};
             },
             .Write =
-                [](Component& c, const std::string& s) {
-                    if (auto* t = dynamic_cast<Text*>(&c)) t->SetText(s);
-                },
+                [](Component& c, const std::string& s)
+            {
+                if (auto* t = dynamic_cast<Text*>(&c)) t->SetText(s);
+            },
         };
     if (!Locale::MainCanvas)
-        Locale::MainCanvas = []() -> GameObject* {
+        Locale::MainCanvas = []() -> GameObject*
+        {
             Canvas* c = UIManager::Exist() ? UIManager::I().MainCanvas() : UIManager::FindMainCanvas();
             return c ? &c->GetGameObject() : nullptr;
         };
@@ -47,7 +50,8 @@ void Refresh(GameObject& root)
     if (!loc) return;
     std::vector<LocaleText*> labels;
     root.GetComponentsInChildren<LocaleText>(labels, true);
-    for (LocaleText* l : labels) l->UpdateText(*loc);
+    for (LocaleText* l : labels)
+        l->UpdateText(*loc);
 }
 
 } // namespace Pelorin::UILocale

@@ -12,7 +12,8 @@ void UIManager::Init()
 {
     Panels.clear();
     SceneToken = EventToken::Make();
-    Scenes::EventSceneLoaded().Add(SceneToken, [this](const std::string& name) { Scenes_EventSceneLoaded(name); });
+    Scenes::EventSceneLoaded().Add(SceneToken,
+                                   [this](const std::string& name) { Scenes_EventSceneLoaded(name); });
 }
 
 void UIManager::OnDestroy()
@@ -39,10 +40,12 @@ void UIManager::ShowPanel(IPanel* P)
     Panels.emplace_back(P);
     Ref<UIManager> self(this);
     P->InitCloseCallbacksInUIManager(
-        [self](IPanel* p) {
+        [self](IPanel* p)
+        {
             if (UIManager* m = self.Get()) m->OnPanelClosingStart(p);
         },
-        [self](IPanel* p, bool del) {
+        [self](IPanel* p, bool del)
+        {
             if (UIManager* m = self.Get()) m->OnPanelClosingFinish(p, del);
         });
     P->Show();
@@ -56,7 +59,10 @@ void UIManager::CloseTopPanel(bool)
     if (IPanel* top = Panels.back().Get()) top->Close();
 }
 
-void UIManager::OnPanelClosingStart(IPanel* P) { PanelStartCloseEvent.Raise(P); }
+void UIManager::OnPanelClosingStart(IPanel* P)
+{
+    PanelStartCloseEvent.Raise(P);
+}
 
 void UIManager::OnPanelClosingFinish(IPanel* P, bool IsDeleteOnClose)
 {

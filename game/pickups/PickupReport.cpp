@@ -78,7 +78,7 @@ void Install()
         for (const auto& [uid, n] : f.EffectsApplied) effects[uid] = n;
         s["effects_applied"] = effects;
         s["alive"] = {{"now", f.PickupsAlive}, {"peak", f.PickupsAlivePeak}};
-        s["placed"] = {{"food", f.FoodPlaced}, {"boosts", f.BoostsPlaced}};
+        s["placed"] = {{"food", f.FoodPlaced}, {"boosts", f.BoostsPlaced}, {"food_refused_pool_full", f.FoodRefused}};
         s["recycled"] = {{"moved_ahead", f.Recycled - f.RecycledToPool}, {"to_pool", f.RecycledToPool}};
         s["ai_lives"] = f.AILives;
         s["ai_median_lifetime_s"] = MedianAILifetime();

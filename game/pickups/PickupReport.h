@@ -27,6 +27,8 @@ struct Figures
     int PickupsAlivePeak = 0;
     int FoodPlaced = 0;
     int BoostsPlaced = 0;
+    /// Food the spawner wanted to place while the food pool was exhausted.
+    int FoodRefused = 0;
     /// Pickups that left the spawner circle: moved ahead of the player, or given back to the pool.
     int Recycled = 0;
     int RecycledToPool = 0;

@@ -1,5 +1,6 @@
 #include "game/pickups/PickupSpawner.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/assets/Assets.h"
@@ -163,7 +164,9 @@ int PickupSpawner::SpawnFood(int Amount, Vec2 Position, float ScatterRadius, boo
         ++placed;
         if (PickupItem* item = go->GetComponent<PickupItem>()) item->Show(bAnimate);
     }
-    PickupReport::Get().FoodPlaced += placed;
+    PickupReport::Figures& f = PickupReport::Get();
+    f.FoodPlaced += placed;
+    f.FoodRefused += std::max(0, Amount - placed);
     return placed;
 }
 

@@ -27,9 +27,12 @@ void BigPanel::Open()
     Tweens::KillTarget(bg);
     bg->Alpha = 0;
     Ref<BigPanel> self(this);
-    Tweens::Fade(*bg, 1.0f, OpenSeconds).OnComplete([self] {
-        if (BigPanel* p = self.Get()) p->SetContentInput(true);
-    });
+    Tweens::Fade(*bg, 1.0f, OpenSeconds)
+        .OnComplete(
+            [self]
+            {
+                if (BigPanel* p = self.Get()) p->SetContentInput(true);
+            });
 }
 
 void BigPanel::Close()
@@ -43,9 +46,12 @@ void BigPanel::Close()
     }
     Tweens::KillTarget(bg);
     Ref<BigPanel> self(this);
-    Tweens::Fade(*bg, 0.0f, CloseSeconds).OnComplete([self] {
-        if (BigPanel* p = self.Get()) p->FinishClose();
-    });
+    Tweens::Fade(*bg, 0.0f, CloseSeconds)
+        .OnComplete(
+            [self]
+            {
+                if (BigPanel* p = self.Get()) p->FinishClose();
+            });
 }
 
 void BigPanel::FinishClose()

@@ -72,7 +72,8 @@ void RevivePanel::RefreshPayButton()
         if (const Pelorin::Inventory* inv = UIServices::UserInventory())
             bAffordable = inv->HasItem(ReviveCost->UID, ReviveCost->Amount, Constants::Inv::ResType);
     if (Button* pay = PayHardButton.Get()) pay->SetInteractable(bAffordable);
-    if (UIResView* view = HardCostView.Get()) view->SetTextColor(bAffordable ? AffordableColor : UnaffordableColor);
+    if (UIResView* view = HardCostView.Get())
+        view->SetTextColor(bAffordable ? AffordableColor : UnaffordableColor);
 }
 
 void RevivePanel::SetButtonsClickable(bool bOn, bool bStopBar)
@@ -90,7 +91,8 @@ Routine RevivePanel::Countdown()
     {
         BarTween.Kill();
         bar->FillAmount = 0;
-        BarTween = Tweens::FillAmount(*bar, 1.0f, static_cast<float>(ReviveSeconds) * BarShare).SetEase(Ease::Linear);
+        BarTween = Tweens::FillAmount(*bar, 1.0f, static_cast<float>(ReviveSeconds) * BarShare)
+                       .SetEase(Ease::Linear);
     }
     while (true)
     {
@@ -166,7 +168,8 @@ void RevivePanel::OnReviveClick()
         if (!inv || !inv->PayItem(&*ReviveCost, remained))
         {
             // Nothing was paid, so nothing is granted: the offer stays open as it was.
-            Log::Warning("The revive price could not be paid; the offer stays open", GetGameObject().GetName());
+            Log::Warning("The revive price could not be paid; the offer stays open",
+                         GetGameObject().GetName());
             RefreshPayButton();
             return;
         }

@@ -100,6 +100,9 @@ void UIActivatedBoostIndication::EndPlay()
     GetGameObject().SetActive(false);
 }
 
-void UIActivatedBoostIndication::OnDisable() { Tweens::KillTarget(GetTransform()); }
+void UIActivatedBoostIndication::OnDisable()
+{
+    Tweens::KillTarget(GetTransform());
+}
 
 } // namespace Tarsel

@@ -34,7 +34,8 @@ void UIBoostView::Init(const Pelorin::Item& Item)
     const std::string impl = Constants::GetBoostImplUID(Boost.UID);
     if (!impl.empty())
         if (Image* img = MainImage.Get())
-            if (auto sprite = Assets::LoadSprite(std::string(IconFolder) + impl + ".png")) img->Source = *sprite;
+            if (auto sprite = Assets::LoadSprite(std::string(IconFolder) + impl + ".png"))
+                img->Source = *sprite;
     CheckAmount();
 }
 

@@ -45,7 +45,13 @@ void UIGameOverPanel::Answer(bool bReplay)
     Close();
 }
 
-void UIGameOverPanel::OnRestartClick() { Answer(true); }
-void UIGameOverPanel::OnCloseClick() { Answer(false); }
+void UIGameOverPanel::OnRestartClick()
+{
+    Answer(true);
+}
+void UIGameOverPanel::OnCloseClick()
+{
+    Answer(false);
+}
 
 } // namespace Tarsel

@@ -1,6 +1,7 @@
 #include "game/ui/UIPlayground.h"
 
 #include "engine/app/App.h"
+#include "engine/app/Report.h"
 #include "engine/ui/Selectable.h"
 #include "framework/ui/UILoaderBetween.h"
 #include "game/app/Configs.h"
@@ -23,6 +24,40 @@ namespace
 {
 /// Game overs answered by the autoplay in this run; the choice alternates with it.
 int GAutoGameOvers = 0;
+
+/// What the run report tells about the match screen: the frames at which the pop-ups opened and the
+/// answers they gave (handy for picking screenshot frames of a seeded run).
+struct HudFigures
+{
+    std::vector<int64_t> ReviveFrames;
+    std::vector<int64_t> GameOverFrames;
+    std::vector<int64_t> PlayerBoostFrames;
+    int Revived = 0;
+    int Declined = 0;
+    int PlayAgain = 0;
+    int ToLobby = 0;
+};
+HudFigures& Figures()
+{
+    static HudFigures f;
+    return f;
+}
+void InstallReport()
+{
+    Report::AddProvider("hud",
+                        [](Json& report)
+                        {
+                            const HudFigures& f = Figures();
+                            Json& h = report["hud"];
+                            h["revive_offer_frames"] = f.ReviveFrames;
+                            h["game_over_frames"] = f.GameOverFrames;
+                            h["player_boost_frames"] = f.PlayerBoostFrames;
+                            h["revived"] = f.Revived;
+                            h["declined"] = f.Declined;
+                            h["play_again"] = f.PlayAgain;
+                            h["to_lobby"] = f.ToLobby;
+                        });
+}
 } // namespace
 
 UIPlayground* UIPlayground::Build()
@@ -36,6 +71,7 @@ UIPlayground* UIPlayground::Build()
 void UIPlayground::OnCreate()
 {
     if (!bBuilt) BuildInto(GetGameObject());
+    InstallReport();
 }
 
 void UIPlayground::OnStart()
@@ -48,10 +84,11 @@ Routine UIPlayground::RevealWhenReady()
 {
     // The overlay covers the arena while the match is being built; a match that cannot start shows
     // its message, so the overlay goes then too.
-    co_await Wait::Until([this] {
-        return bInitDone || (Playground::Exist() && !Playground::I().FailureReason.empty()) || !Loader;
-    });
-    if (Pelorin::UILoaderBetween* l = Loader.Get(); l && l->GetGameObject().ActiveSelf()) l->Hide(nullptr, false);
+    co_await Wait::Until(
+        [this]
+        { return bInitDone || (Playground::Exist() && !Playground::I().FailureReason.empty()) || !Loader; });
+    if (Pelorin::UILoaderBetween* l = Loader.Get(); l && l->GetGameObject().ActiveSelf())
+        l->Hide(nullptr, false);
 }
 
 Pawn* UIPlayground::PlayerWorm()
@@ -101,6 +138,7 @@ void UIPlayground::SetNewScore(int NewScore, Pawn* Who)
 
 void UIPlayground::OnNewPlayerEffect(EffectBase* NewEffect)
 {
+    if (NewEffect) Figures().PlayerBoostFrames.push_back(Time::FrameCount());
     if (UIActivatedBoosts* b = EffectsIndications.Get()) b->NewBoost(NewEffect);
 }
 
@@ -119,13 +157,20 @@ void UIPlayground::ShowRevivePanel(std::function<void(bool)> OnReviveResult)
     Tarsel::RevivePanel* panel = RevivePanel.Get();
     if (!panel)
     {
-        Log::Error("[ERROR] The match screen has no revive panel; the revive is declined", GetGameObject().GetName());
+        Log::Error("[ERROR] The match screen has no revive panel; the revive is declined",
+                   GetGameObject().GetName());
         if (OnReviveResult) OnReviveResult(false);
         return;
     }
     ++OffersThisMatch;
     Log::Info("Revive offer opened", GetGameObject().GetName());
-    panel->ShowPanel(Pelorin::Item("Resource", "SOFT", FirstRevivePrice, 0), std::move(OnReviveResult));
+    Figures().ReviveFrames.push_back(Time::FrameCount());
+    auto answer = [cb = std::move(OnReviveResult)](bool bRevive)
+    {
+        ++(bRevive ? Figures().Revived : Figures().Declined);
+        if (cb) cb(bRevive);
+    };
+    panel->ShowPanel(Pelorin::Item("Resource", "SOFT", FirstRevivePrice, 0), std::move(answer));
     if (bAutoAnswer) StartRoutine(AutoAnswerRevive());
 }
 
@@ -134,7 +179,10 @@ void UIPlayground::ShowGameOver(int Score, std::function<void(bool)> OnExitClick
     const int place = GetMyPlace();
     Ref<Pelorin::UILoaderBetween> loader = Loader;
     // The choice reaches the match once the overlay covers the arena, so leaving is never seen.
-    auto leave = [loader, cb = std::move(OnExitClick)](bool bReplay) {
+    Figures().GameOverFrames.push_back(Time::FrameCount());
+    auto leave = [loader, cb = std::move(OnExitClick)](bool bReplay)
+    {
+        ++(bReplay ? Figures().PlayAgain : Figures().ToLobby);
         if (!cb) return;
         if (Pelorin::UILoaderBetween* l = loader.Get())
             l->Show([cb, bReplay] { cb(bReplay); }, false);
@@ -147,7 +195,8 @@ void UIPlayground::ShowGameOver(int Score, std::function<void(bool)> OnExitClick
         panel->ShowPanel(Score, place, leave);
     else
     {
-        Log::Error("[ERROR] The match screen has no game-over panel; playing again", GetGameObject().GetName());
+        Log::Error("[ERROR] The match screen has no game-over panel; playing again",
+                   GetGameObject().GetName());
         leave(true);
     }
     UIServices::RateGame();
@@ -184,7 +233,8 @@ Routine UIPlayground::AutoAnswerGameOver()
     if (!panel) co_return;
     const bool bReplay = (GAutoGameOvers++ % 2) == 0;
     Button* b = bReplay ? panel->RestartButton.Get() : panel->LobbyButton.Get();
-    Log::Info(bReplay ? "Autoplay chooses: play again" : "Autoplay chooses: lobby", GetGameObject().GetName());
+    Log::Info(bReplay ? "Autoplay chooses: play again" : "Autoplay chooses: lobby",
+              GetGameObject().GetName());
     if (b) b->Click();
 }
 

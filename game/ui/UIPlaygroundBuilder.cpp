@@ -71,7 +71,8 @@ Color WithAlpha(Color c, float a)
     return c;
 }
 
-RectTransform* MakeRect(std::string_view name, Transform& parent, Vec2 anchor, Vec2 pos, Vec2 size, Vec2 pivot = {0.5f, 0.5f})
+RectTransform* MakeRect(std::string_view name, Transform& parent, Vec2 anchor, Vec2 pos, Vec2 size,
+                        Vec2 pivot = {0.5f, 0.5f})
 {
     RectTransform* rt = Ui::CreateRect(name, parent, size, pos, anchor);
     rt->SetPivot(pivot);
@@ -79,8 +80,8 @@ RectTransform* MakeRect(std::string_view name, Transform& parent, Vec2 anchor, V
     return rt;
 }
 
-Image* Picture(std::string_view name, Transform& parent, std::string_view sprite, Vec2 anchor, Vec2 pos, Vec2 size,
-               Color tint = Color::White(), Vec2 pivot = {0.5f, 0.5f})
+Image* Picture(std::string_view name, Transform& parent, std::string_view sprite, Vec2 anchor, Vec2 pos,
+               Vec2 size, Color tint = Color::White(), Vec2 pivot = {0.5f, 0.5f})
 {
     RectTransform* rt = MakeRect(name, parent, anchor, pos, size, pivot);
     Image* img = rt->GetGameObject().AddComponent<Image>();
@@ -143,8 +144,8 @@ Text* Label(std::string_view name, Transform& parent, std::string_view text, Vec
 }
 
 /// A label showing the text of a SID (kept up to date on language changes).
-Text* LocLabel(std::string_view name, Transform& parent, std::string_view sid, Vec2 anchor, Vec2 pos, Vec2 size,
-               const TextStyle& style, Vec2 pivot = {0.5f, 0.5f})
+Text* LocLabel(std::string_view name, Transform& parent, std::string_view sid, Vec2 anchor, Vec2 pos,
+               Vec2 size, const TextStyle& style, Vec2 pivot = {0.5f, 0.5f})
 {
     Text* t = Label(name, parent, "", anchor, pos, size, style, pivot);
     Pelorin::UILocale::Bind(*t, sid);
@@ -175,8 +176,8 @@ UITasks* BuildTaskBox(Transform& frame)
 {
     constexpr Vec2 size{480, 236};
     // Pivot at the bottom: sliding the box to an anchored height of 191 takes it off the top edge.
-    Image* box = Picture("TaskBox", frame, "TaskBox", TopLeft, {28, -28 - size.Y}, size, WithAlpha(Palette::White, 0.94f),
-                         {0, 0});
+    Image* box = Picture("TaskBox", frame, "TaskBox", TopLeft, {28, -28 - size.Y}, size,
+                         WithAlpha(Palette::White, 0.94f), {0, 0});
     box->bRaycastTarget = false;
     Transform& t = box->GetTransform();
     auto* tasks = box->GetGameObject().AddComponent<UITasks>();
@@ -224,7 +225,8 @@ UIActivatedBoosts* BuildBoostIndicators(Transform& frame)
     layout->ChildAlignment = TextAnchor::MiddleLeft;
     for (int i = 0; i < 4; ++i)
     {
-        RectTransform* slot = MakeRect("Indicator_" + std::to_string(i), row->GetTransform(), Center, {}, {120, 120});
+        RectTransform* slot =
+            MakeRect("Indicator_" + std::to_string(i), row->GetTransform(), Center, {}, {120, 120});
         Transform& st = slot->GetTransform();
         auto* ind = slot->GetGameObject().AddComponent<UIActivatedBoostIndication>();
         StretchedPicture("Back", st, "Disc", WithAlpha(Palette::NightDark, 0.55f));
@@ -245,7 +247,8 @@ UIActivatedBoosts* BuildBoostIndicators(Transform& frame)
 UIScoresPanel* BuildRanking(Transform& frame)
 {
     constexpr float width = 440, rowH = 58;
-    RectTransform* panel = MakeRect("Ranking", frame, TopRight, {-24, -28}, {width, 60 + 6 * (rowH + 6)}, {1, 1});
+    RectTransform* panel =
+        MakeRect("Ranking", frame, TopRight, {-24, -28}, {width, 60 + 6 * (rowH + 6)}, {1, 1});
     Transform& pt = panel->GetTransform();
     auto* scores = panel->GetGameObject().AddComponent<UIScoresPanel>();
 
@@ -277,8 +280,8 @@ UIScoresPanel* BuildRanking(Transform& frame)
     TextStyle scoreStyle = rowText;
     scoreStyle.Align = TextAnchor::MiddleRight;
     row->ScoreText = Label("Score", rt, "0", {1, 0.5f}, {-18, 0}, {120, rowH}, scoreStyle, {1, 0.5f});
-    Image* crown = Picture("Crown", rt, "Icon_Crown", {0, 1}, {-6, 8}, {44, 44});
-    crown->GetTransform().SetLocalRotation(Quat::FromZ(20));
+    Image* crown = Picture("Crown", rt, "Icon_Crown", {0, 0.5f}, {-10, 14}, {46, 46});
+    crown->GetTransform().SetLocalRotation(Quat::FromZ(24));
     crown->GetGameObject().SetActive(false);
     row->LeaderMark = &crown->GetGameObject();
     scores->UIWormStat = row;
@@ -308,10 +311,12 @@ Joystick* BuildJoystick(Transform& frame)
 
 UISpeedUpButton* BuildSpeedButton(Transform& frame)
 {
-    Button* b = SpriteButton("SpeedUpButton", frame, "Button_Round_Green", BottomRight, {-170, 200}, {240, 240});
+    Button* b =
+        SpriteButton("SpeedUpButton", frame, "Button_Round_Green", BottomRight, {-170, 200}, {240, 240});
     Transform& t = b->GetTransform();
     Picture("Icon", t, "Icon_Bolt", Center, {0, 14}, {124, 124});
-    LocLabel("Caption", t, "SID_HUD_SPEED", Center, {0, -72}, {220, 44}, {.Size = 30, .Outline = 3, .MinSize = 18});
+    LocLabel("Caption", t, "SID_HUD_SPEED", Center, {0, -72}, {220, 44},
+             {.Size = 30, .Outline = 3, .MinSize = 18});
     return b->GetGameObject().AddComponent<UISpeedUpButton>();
 }
 
@@ -333,7 +338,8 @@ UIUserBoosts* BuildBoostButtons(Transform& frame)
     view->MainImage = b->GetComponent<Image>();
     view->MainButton = b;
     Image* badge = Picture("Badge", t, "Badge", TopRight, {-14, -14}, {58, 58});
-    view->AmountLabel = Label("Amount", badge->GetTransform(), "0", Center, {}, {58, 58}, {.Size = 30, .Outline = 2});
+    view->AmountLabel =
+        Label("Amount", badge->GetTransform(), "0", Center, {}, {58, 58}, {.Size = 30, .Outline = 2});
     b->GetGameObject().SetActive(false);
     boosts->BoostView = view;
     return boosts;
@@ -342,7 +348,8 @@ UIUserBoosts* BuildBoostButtons(Transform& frame)
 // ---- 5. pop-ups ---------------------------------------------------------------------------------
 
 /// The dimming background, the dialog card and its ribbon title; returns the dialog's rect.
-RectTransform* PopupFrame(Pelorin::PopupPanel& panel, Vec2 size, std::string_view titleSid, std::string_view ribbon)
+RectTransform* PopupFrame(Pelorin::PopupPanel& panel, Vec2 size, std::string_view titleSid,
+                          std::string_view ribbon)
 {
     Transform& root = panel.GetTransform();
     Image* dim = StretchedPicture("Background", root, "White", Color::Black());
@@ -406,7 +413,8 @@ RevivePanel* BuildRevivePanel(Transform& popups)
     panel->PayHardButton = pay;
     panel->HardCostView = cost;
 
-    panel->AdsButton = WideButton("AdButton", d, "Button_Blue", -890, {700, 156}, "SID_REVIVE_WATCH_AD", "Icon_Ad");
+    panel->AdsButton =
+        WideButton("AdButton", d, "Button_Blue", -890, {700, 156}, "SID_REVIVE_WATCH_AD", "Icon_Ad");
 
     Image* noHit = Picture("NoButton", d, "White", Top, {0, -1060}, {520, 96}, Color::Clear());
     noHit->Type = UiImageMode::Simple;
@@ -440,8 +448,8 @@ UIGameOverPanel* BuildGameOverPanel(Transform& popups)
     LocLabel("ScoreCaption", d, "SID_GAMEOVER_SCORE", Top, {200, -480}, {340, 50}, caption);
     panel->WeightLabel = Label("WeightLabel", d, "0", Top, {200, -560}, {340, 110}, value);
 
-    panel->RestartButton = WideButton("RestartButton", d, "Button_Green", -760, {700, 156}, "SID_GAMEOVER_PLAY_AGAIN",
-                                      "Icon_Play");
+    panel->RestartButton = WideButton("RestartButton", d, "Button_Green", -760, {700, 156},
+                                      "SID_GAMEOVER_PLAY_AGAIN", "Icon_Play");
     panel->LobbyButton = WideButton("LobbyButton", d, "Button_Blue", -930, {700, 140}, "SID_GAMEOVER_LOBBY");
     root->GetGameObject().SetActive(false);
     return panel;
@@ -461,7 +469,8 @@ Pelorin::UILoaderBetween* BuildLoader(Transform& canvas)
 
     RectTransform* content = Ui::CreateStretched("Normal", root->GetTransform());
     Transform& c = content->GetTransform();
-    Label("GameTitle", c, "TARSEL", Center, {0, 180}, {900, 200}, {.Size = 150, .Tint = Palette::Yellow, .Outline = 6});
+    Label("GameTitle", c, "TARSEL", Center, {0, 180}, {900, 200},
+          {.Size = 150, .Tint = Palette::Yellow, .Outline = 6});
     Image* spinner = Picture("Spinner", c, "Ring", Center, {0, -40}, {120, 120}, Palette::Yellow);
     spinner->Type = UiImageMode::Filled;
     spinner->Fill = FillMethod::Radial360;
@@ -489,10 +498,12 @@ void EnsureTexts(GameObject& screen)
     }
     Ref<GameObject> target(&screen);
     const EventToken token = EventToken::Make();
-    loc->OnInitDone.Add(token, [target, token, ref = Ref<Pelorin::Locale>(loc)](bool) {
-        if (GameObject* go = target.Get()) Pelorin::UILocale::Refresh(*go);
-        if (Pelorin::Locale* l = ref.Get()) l->OnInitDone.Remove(token);
-    });
+    loc->OnInitDone.Add(token,
+                        [target, token, ref = Ref<Pelorin::Locale>(loc)](bool)
+                        {
+                            if (GameObject* go = target.Get()) Pelorin::UILocale::Refresh(*go);
+                            if (Pelorin::Locale* l = ref.Get()) l->OnInitDone.Remove(token);
+                        });
 }
 
 } // namespace

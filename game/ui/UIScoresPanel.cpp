@@ -75,7 +75,8 @@ void UIScoresPanel::RefreshRanking()
         if (TarselState) r->SetScore(TarselState->GetController(r->ID));
     // Equal scores keep no particular order.
     std::sort(AllPlayers.begin(), AllPlayers.end(),
-              [](const Ref<Tarsel::UIWormStat>& a, const Ref<Tarsel::UIWormStat>& b) { return a->Score > b->Score; });
+              [](const Ref<Tarsel::UIWormStat>& a, const Ref<Tarsel::UIWormStat>& b)
+              { return a->Score > b->Score; });
     for (std::size_t i = 0; i < AllPlayers.size(); ++i)
     {
         Tarsel::UIWormStat* row = AllPlayers[i].Get();

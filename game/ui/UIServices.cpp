@@ -9,7 +9,10 @@ HookTable& Hooks()
     return table;
 }
 
-bool RootExists() { return Hooks().RootExists && Hooks().RootExists(); }
+bool RootExists()
+{
+    return Hooks().RootExists && Hooks().RootExists();
+}
 
 Pelorin::Inventory* UserInventory()
 {
@@ -23,16 +26,25 @@ std::string PlayerName()
     return "Player";
 }
 
-bool HasLootbox() { return RootExists() && Hooks().HasLootbox && Hooks().HasLootbox(); }
+bool HasLootbox()
+{
+    return RootExists() && Hooks().HasLootbox && Hooks().HasLootbox();
+}
 
 void RateGame()
 {
     if (RootExists() && Hooks().RateGame) Hooks().RateGame();
 }
 
-bool LobbyExists() { return Hooks().LobbyExists && Hooks().LobbyExists(); }
+bool LobbyExists()
+{
+    return Hooks().LobbyExists && Hooks().LobbyExists();
+}
 
-bool HasLoadedAd(bool bRewarded) { return Hooks().HasLoadedAd && Hooks().HasLoadedAd(bRewarded); }
+bool HasLoadedAd(bool bRewarded)
+{
+    return Hooks().HasLoadedAd && Hooks().HasLoadedAd(bRewarded);
+}
 
 bool TryShowAd(IAdUsing* User, std::string_view Placement, bool bRewarded)
 {

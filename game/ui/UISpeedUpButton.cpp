@@ -28,8 +28,14 @@ void UISpeedUpButton::OnDestroy()
     }
 }
 
-void UISpeedUpButton::Button_EventOnPointerDown(const PointerEventData&) { OnPress(); }
-void UISpeedUpButton::Button_EventOnPointerUp(const PointerEventData&) { OnRelease(); }
+void UISpeedUpButton::Button_EventOnPointerDown(const PointerEventData&)
+{
+    OnPress();
+}
+void UISpeedUpButton::Button_EventOnPointerUp(const PointerEventData&)
+{
+    OnRelease();
+}
 
 void UISpeedUpButton::OnPress()
 {
@@ -54,7 +60,10 @@ void UISpeedUpButton::OnUpdate()
     if (fx && fx->bActive && !fx->Find(EffectUID)) worm->ApplyEffect(EffectUID);
 }
 
-void UISpeedUpButton::OnDisable() { OnRelease(); }
+void UISpeedUpButton::OnDisable()
+{
+    OnRelease();
+}
 
 void UITestEffectButton::OnCreate()
 {

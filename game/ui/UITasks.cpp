@@ -83,9 +83,10 @@ void UITasks::ShowProgress()
     if (!Task) return;
     if (Slider* s = ProgressSlider.Get())
     {
-        const float share = Task->ScoreToGain <= 0
-                                ? (Task->SecondsToLast > 0 ? float(SecondsLeft) / float(Task->SecondsToLast) : 0.0f)
-                                : float(Score) / float(Task->ScoreToGain);
+        const float share =
+            Task->ScoreToGain <= 0
+                ? (Task->SecondsToLast > 0 ? float(SecondsLeft) / float(Task->SecondsToLast) : 0.0f)
+                : float(Score) / float(Task->ScoreToGain);
         s->SetValue(std::clamp(share, 0.0f, 1.0f));
     }
     if (Text* t = TimerText.Get()) t->SetText(Pelorin::TimerFormat::ShortTime(std::max(0, SecondsLeft)));
@@ -118,13 +119,15 @@ void UITasks::SetScore(int NewScore)
 void UITasks::SetTaskEnded(bool bComplete)
 {
     // Nothing to end on a box that is not on screen (no task, or already slid away).
-    if (!GetGameObject().ActiveInHierarchy() || (BoxRect && !BoxRect->GetGameObject().ActiveInHierarchy())) return;
+    if (!GetGameObject().ActiveInHierarchy() || (BoxRect && !BoxRect->GetGameObject().ActiveInHierarchy()))
+        return;
     StopAllRoutines();
     const bool bWasRunning = bRunning;
     bRunning = false;
     if (bComplete && bWasRunning && Task && UIServices::RootExists())
     {
-        if (Pelorin::Inventory* inv = UIServices::UserInventory()) inv->Add(Pelorin::Item(Task->Reward), true);
+        if (Pelorin::Inventory* inv = UIServices::UserInventory())
+            inv->Add(Pelorin::Item(Task->Reward), true);
         Task.reset();
     }
     if (bComplete && bWasRunning)
@@ -156,9 +159,12 @@ void UITasks::SetTaskEnded(bool bComplete)
     }
     Tweens::KillTarget(box);
     Ref<UITasks> self(this);
-    Tweens::AnchorPos(*box, {box->AnchoredPosition().X, HiddenAnchoredY}, SlideSeconds).OnComplete([self] {
-        if (UITasks* t = self.Get()) t->Hide();
-    });
+    Tweens::AnchorPos(*box, {box->AnchoredPosition().X, HiddenAnchoredY}, SlideSeconds)
+        .OnComplete(
+            [self]
+            {
+                if (UITasks* t = self.Get()) t->Hide();
+            });
 }
 
 void UITasks::OnGameOver()
@@ -170,8 +176,10 @@ void UITasks::OnGameOver()
 
 void UITasks::Hide()
 {
-    if (RectTransform* box = BoxRect.Get()) box->GetGameObject().SetActive(false);
-    else GetGameObject().SetActive(false);
+    if (RectTransform* box = BoxRect.Get())
+        box->GetGameObject().SetActive(false);
+    else
+        GetGameObject().SetActive(false);
 }
 
 void UITasks::OnDestroy()

@@ -10,7 +10,10 @@ namespace Tarsel
 {
 using namespace Engine;
 
-void UIUserBoosts::OnStart() { Populate(); }
+void UIUserBoosts::OnStart()
+{
+    Populate();
+}
 
 void UIUserBoosts::Populate()
 {

@@ -21,7 +21,10 @@ class UIUserBoosts : public Engine::ComponentT<UIUserBoosts>
 {
 public:
     UIUserBoosts() { bReceivesUpdate = false; }
-    UIUserBoosts(const UIUserBoosts& o) : ComponentT<UIUserBoosts>(o), BoostView(o.BoostView), Parent(o.Parent) {}
+    UIUserBoosts(const UIUserBoosts& o)
+        : ComponentT<UIUserBoosts>(o), BoostView(o.BoostView), Parent(o.Parent)
+    {
+    }
 
     /// The button template (kept inactive).
     Engine::Ref<UIBoostView> BoostView;

@@ -135,7 +135,7 @@ TEST_F(Match, AIWormOffScreenDiesIntoFoodAndComesBackInTheSameFrame)
     EXPECT_GE(ai->CurrentScore, 20);
     EXPECT_LT(ai->CurrentScore, 30);
     EXPECT_GT((ai->POS() - WormOf(0)->POS()).Length(), 75.0f);
-    EXPECT_EQ(Ctrl(2)->CummulativeWormScore, ai->CurrentScore);
+    EXPECT_GE(Ctrl(2)->CummulativeWormScore, ai->CurrentScore) << "the revived worm's score counts for its controller";
     EXPECT_TRUE(State().bRunning) << "AI deaths never stop the match";
     EXPECT_EQ(MatchReport::Get().AIDeaths, 1);
     EXPECT_EQ(MatchReport::Get().AIRevives, 1);

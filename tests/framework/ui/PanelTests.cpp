@@ -48,12 +48,14 @@ TEST_F(Panels, ShowAndCloseAreDroppedWhileEitherAnimationRuns)
 {
     auto* p = GameObject::Create("Panel")->AddComponent<StepPanel>();
     std::vector<std::string> calls;
-    p->InitCloseCallbacksInUIManager([&](IPanel* who) { calls.push_back(who == p ? "start(p)" : "start(?)"); },
-                                     [&](IPanel* who, bool del) {
-                                         // The panel reads as hidden by the time it reports its end.
-                                         calls.push_back(std::string(who == p ? "finish(p," : "finish(?,") +
-                                                         (del ? "1" : "0") + (p->IsPanelShown ? ",shown)" : ")"));
-                                     });
+    p->InitCloseCallbacksInUIManager(
+        [&](IPanel* who) { calls.push_back(who == p ? "start(p)" : "start(?)"); },
+        [&](IPanel* who, bool del)
+        {
+            // The panel reads as hidden by the time it reports its end.
+            calls.push_back(std::string(who == p ? "finish(p," : "finish(?,") + (del ? "1" : "0") +
+                            (p->IsPanelShown ? ",shown)" : ")"));
+        });
 
     p->Show();
     EXPECT_TRUE(p->IsShowing());
@@ -137,16 +139,19 @@ TEST_F(Panels, PopupClosingEndsWithTheBackgroundFadeAndKeepsOnlyReusablePanels)
         p->DeleteOnClose = c.DeleteOnClose;
         int finished = 0;
         bool reportedDelete = !c.DeleteOnClose;
-        p->InitCloseCallbacksInUIManager({}, [&](IPanel*, bool del) {
-            ++finished;
-            reportedDelete = del;
-        });
+        p->InitCloseCallbacksInUIManager({},
+                                         [&](IPanel*, bool del)
+                                         {
+                                             ++finished;
+                                             reportedDelete = del;
+                                         });
         p->Show();
         StepUnscaled(0.55f);
         p->Close();
         EXPECT_FALSE(p->InnerCGroup->bBlocksRaycasts);
         StepUnscaled(0.45f);
-        EXPECT_NEAR(p->ScalableRect->GetTransform().LocalScale().X, 0.0f, 1e-3) << "the dialog has shrunk away";
+        EXPECT_NEAR(p->ScalableRect->GetTransform().LocalScale().X, 0.0f, 1e-3)
+            << "the dialog has shrunk away";
         EXPECT_EQ(finished, 0) << "closing lasts as long as the background's fade";
         StepUnscaled(0.2f);
         EXPECT_EQ(finished, 1);
@@ -220,9 +225,9 @@ TEST_F(UIManagerStack, ShowPanelRelaysEventsAndDestroysDeletablePanelsOnceClosed
     const EventToken tok = EventToken::Make();
     M().PanelStartShowEvent.Add(tok, [&](IPanel*) { events.push_back("show"); });
     M().PanelStartCloseEvent.Add(tok, [&](IPanel*) { events.push_back("close-start"); });
-    M().PanelFinishCloseEvent.Add(tok, [&](IPanel*) {
-        events.push_back(M().Panels.empty() ? "close-finish(removed)" : "close-finish(listed)");
-    });
+    M().PanelFinishCloseEvent.Add(
+        tok, [&](IPanel*)
+        { events.push_back(M().Panels.empty() ? "close-finish(removed)" : "close-finish(listed)"); });
 
     Pelorin::PopupPanel* p = MakePopup();
     Ref<GameObject> go(&p->GetGameObject());

@@ -138,3 +138,22 @@ TEST_F(AutopilotMatch, PlaysAMatchByItself)
     EXPECT_GT(f.FoodPlaced, f.FoodEatenByPlayer);
     EXPECT_GT(f.EffectsApplied.count("Invulnerability"), 0u);
 }
+
+TEST_F(AutopilotMatch, TheSameSeedPlaysTheSameMatch)
+{
+    auto play = [this] {
+        TearDown();
+        SetUp();
+        Random::Seed(7);
+        EXPECT_NE(LoadArena(), nullptr);
+        Pilot = Autopilot::Install();
+        Play(20.0f);
+        const PickupReport::Figures& f = PickupReport::Get();
+        const Pawn* p = Playground::I().TarselState->PController->MyPawn.Get();
+        return std::tuple{f.FoodPlaced, f.FoodEatenByPlayer, f.FoodEatenByAI, f.Recycled, p->CurrentScore, p->POS()};
+    };
+    const auto first = play();
+    const auto second = play();
+    EXPECT_EQ(first, second);
+    EXPECT_GT(std::get<0>(first), 0);
+}

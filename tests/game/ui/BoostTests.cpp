@@ -27,7 +27,8 @@ protected:
         Worm = MakeWorm(Player, {0, 0, 0}, 0);
         Screen = UIPlayground::Build();
         // As the player's controller forwards them during a match.
-        Worm->Effects->EventOnNewEffect.Add(Token, [this](Pawn*, EffectBase* e) { Screen->OnNewPlayerEffect(e); });
+        Worm->Effects->EventOnNewEffect.Add(Token,
+                                            [this](Pawn*, EffectBase* e) { Screen->OnNewPlayerEffect(e); });
         StepSeconds(3.1); // the spawn's invulnerability runs out
         Step();
     }
@@ -36,7 +37,8 @@ protected:
     int ShownCount()
     {
         int n = 0;
-        for (const auto& r : Row().UIIndications) n += r->GetGameObject().ActiveSelf();
+        for (const auto& r : Row().UIIndications)
+            n += r->GetGameObject().ActiveSelf();
         return n;
     }
     float Fill(int i) { return Slot(i).LoaderImage->FillAmount; }
@@ -73,11 +75,13 @@ TEST_F(BoostIndicators, OtherBoostsShowOncePerApplicationUpToTheSlotsAndTheHeldS
     EXPECT_EQ(Slot(0).BoostUID(), "CameraFOVInc");
     EXPECT_EQ(Slot(1).BoostUID(), "CameraFOVInc");
 
-    for (int i = 0; i < 3; ++i) Worm->ApplyEffect("PickupRadiusInc");
+    for (int i = 0; i < 3; ++i)
+        Worm->ApplyEffect("PickupRadiusInc");
     Step(2);
     EXPECT_EQ(ShownCount(), static_cast<int>(Row().UIIndications.size())) << "extra boosts run unseen";
     int running = 0;
-    for (const auto& e : Worm->Effects->AllEffects) running += e->Data.UID != "SpeedUpButton";
+    for (const auto& e : Worm->Effects->AllEffects)
+        running += e->Data.UID != "SpeedUpButton";
     EXPECT_EQ(running, 5);
 }
 
@@ -97,7 +101,8 @@ TEST_F(BoostIndicators, SlotIsFreedWhenItsBoostRunsOutAndAllAreClearedWhenThePla
     ASSERT_EQ(ShownCount(), 2);
     Screen->OnPlayerEndPlay();
     EXPECT_EQ(ShownCount(), 0);
-    for (const auto& r : Row().UIIndications) EXPECT_FALSE(r->bActive);
+    for (const auto& r : Row().UIIndications)
+        EXPECT_FALSE(r->bActive);
 }
 
 TEST_F(BoostIndicators, FailedIconLoadKeepsTheSlotTakenAndHiddenAndAShownSlotRefusesAnother)
@@ -193,7 +198,8 @@ TEST_F(BoostButtons, HeldSpeedUpLastsWhileTheThumbStaysDown)
     EXPECT_NE(worm->Effects->Find("SpeedUpButton"), nullptr);
     StepSeconds(1.0);
     EXPECT_NE(worm->Effects->Find("SpeedUpButton"), nullptr) << "renewed while held";
-    for (const auto& r : Screen().EffectsIndications->UIIndications) EXPECT_NE(r->BoostUID(), "SpeedUpButton");
+    for (const auto& r : Screen().EffectsIndications->UIIndications)
+        EXPECT_NE(r->BoostUID(), "SpeedUpButton");
 
     Input::InjectPointer(PointerPhase::Up, at, Input::MousePointerId);
     Step(2);

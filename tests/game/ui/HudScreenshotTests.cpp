@@ -32,7 +32,8 @@ protected:
         ASSERT_TRUE(Server.Init(RenderConfig{.Headless = true, .Width = 540, .Height = 960}));
         Render::SetServer(&Server);
         MatchReport::Reset();
-        MakeHudConfigs({{.SecondsToLast = 60, .ScoreToGain = 300, .Reward = Pelorin::Item("Resource", "SOFT", 50)}});
+        MakeHudConfigs(
+            {{.SecondsToLast = 60, .ScoreToGain = 300, .Reward = Pelorin::Item("Resource", "SOFT", 50)}});
         Root.Inv.AllItems->Add(Pelorin::Item("Resource", "SOFT", 300), true);
         Root.Inv.AllItems->Add(Pelorin::Item("Powerup", "SpeedUp", 2), true);
         Root.Inv.AllItems->Add(Pelorin::Item("Powerup", "CameraFOVInc", 1), true);
@@ -183,7 +184,8 @@ TEST_F(HudScreens, BothGameOverChoicesLeaveThroughTheOverlayIntoANewMatch)
         StepSeconds(0.3);
         EXPECT_EQ(MatchReport::Get().Matches, 1) << "the overlay covers the arena first";
         EXPECT_TRUE(loader->GetGameObject().ActiveSelf());
-        for (int i = 0; i < 600 && MatchReport::Get().Matches < 2; ++i) Step();
+        for (int i = 0; i < 600 && MatchReport::Get().Matches < 2; ++i)
+            Step();
         EXPECT_FALSE(loader) << "the old arena is gone";
         ASSERT_EQ(MatchReport::Get().Matches, 2) << "the arena without a lobby always plays again";
         EXPECT_TRUE(Ui().Loader->GetGameObject().ActiveSelf()) << "the new arena opens behind the overlay";

@@ -41,14 +41,16 @@ struct FakeRoot
         h.HasLootbox = [this] { return bHasLootbox; };
         h.RateGame = [this] { ++RateRequests; };
         h.HasLoadedAd = [this](bool) { return bAdLoaded; };
-        h.TryShowAd = [this](Tarsel::IAdUsing* user, std::string_view, bool) {
+        h.TryShowAd = [this](Tarsel::IAdUsing* user, std::string_view, bool)
+        {
             ++AdRequests;
             if (!bAdLoaded || !bAdShows) return false;
             AdUser = user;
             ++Subscriptions;
             return true;
         };
-        h.SubscribeAds = [this](Tarsel::IAdUsing* user, bool on) {
+        h.SubscribeAds = [this](Tarsel::IAdUsing* user, bool on)
+        {
             if (!on && user == AdUser) --Subscriptions;
         };
     }
@@ -79,31 +81,42 @@ protected:
     /// The configuration of these tests: the given tasks and the effects the screen shows.
     Tarsel::Configs* MakeHudConfigs(std::vector<Tarsel::Task> tasks = {})
     {
-        return MakeConfigs([tasks](Tarsel::Configs& c) {
-            c.GeneralConfig.AllTasks = tasks;
-            c.AllEffects.Data = {
-                {.UID = "Invulnerability", .ImplUID = "INVULNERABILITY", .Duration = 3, .bUnique = true},
-                {.UID = "SpeedUp", .ImplUID = "SPEED_MF", .Duration = 6, .bUnique = true, .FVals = {1.5f}},
-                {.UID = "SpeedUpButton", .ImplUID = "SPEED_MF", .Duration = 0.25f, .bUnique = true, .FVals = {1.8f}},
-                {.UID = "CameraFOVInc", .ImplUID = "CAM_FOV_MF", .Duration = 10, .FVals = {1.5f}},
-                {.UID = "PickupRadiusInc", .ImplUID = "PICKUP_RADIUS_MF", .Duration = 10, .FVals = {2}}};
-            c.AllEffects.OnLoaded();
-            // The arena draws its worms with the shop's skins.
-            for (const char* uid : {"1", "12"})
+        return MakeConfigs(
+            [tasks](Tarsel::Configs& c)
             {
-                Tarsel::ShopItemData skin;
-                skin.UID = uid;
-                skin.ItemWithPrice = Pelorin::ItemWithPrice("Skin", uid, 1);
-                c.ShopSettings.ShopItems.push_back(skin);
-            }
-        });
+                c.GeneralConfig.AllTasks = tasks;
+                c.AllEffects.Data = {
+                    {.UID = "Invulnerability", .ImplUID = "INVULNERABILITY", .Duration = 3, .bUnique = true},
+                    {.UID = "SpeedUp",
+                     .ImplUID = "SPEED_MF",
+                     .Duration = 6,
+                     .bUnique = true,
+                     .FVals = {1.5f}},
+                    {.UID = "SpeedUpButton",
+                     .ImplUID = "SPEED_MF",
+                     .Duration = 0.25f,
+                     .bUnique = true,
+                     .FVals = {1.8f}},
+                    {.UID = "CameraFOVInc", .ImplUID = "CAM_FOV_MF", .Duration = 10, .FVals = {1.5f}},
+                    {.UID = "PickupRadiusInc", .ImplUID = "PICKUP_RADIUS_MF", .Duration = 10, .FVals = {2}}};
+                c.AllEffects.OnLoaded();
+                // The arena draws its worms with the shop's skins.
+                for (const char* uid : {"1", "12"})
+                {
+                    Tarsel::ShopItemData skin;
+                    skin.UID = uid;
+                    skin.ItemWithPrice = Pelorin::ItemWithPrice("Skin", uid, 1);
+                    c.ShopSettings.ShopItems.push_back(skin);
+                }
+            });
     }
 
     /// Steps until `seconds` of real time have passed (the game clock may stand still).
     static void StepUnscaled(float seconds)
     {
         const double end = Engine::Time::UnscaledTimeSinceStart() + seconds - 1e-6;
-        while (Engine::Time::UnscaledTimeSinceStart() < end) Engine::World::Get().Step(1.0f / 60.0f);
+        while (Engine::Time::UnscaledTimeSinceStart() < end)
+            Engine::World::Get().Step(1.0f / 60.0f);
     }
 
     /// The object at a slash-separated path of child names below `root`, or null.

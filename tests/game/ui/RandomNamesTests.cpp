@@ -28,9 +28,11 @@ TEST(RandomNames, DrawsFromTheSharedRandomSourceAcrossTheWholeList)
 {
     Engine::Random::Seed(7);
     std::vector<std::string> first;
-    for (int i = 0; i < 20; ++i) first.push_back(RandomNames::GetName());
+    for (int i = 0; i < 20; ++i)
+        first.push_back(RandomNames::GetName());
     Engine::Random::Seed(7);
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(RandomNames::GetName(), first[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(RandomNames::GetName(), first[static_cast<std::size_t>(i)]);
 
     // Both ends of the list are reachable.
     const std::string firstName(RandomNames::All().front()), lastName(RandomNames::All().back());

@@ -42,7 +42,8 @@ protected:
     void SetScores(std::initializer_list<int> byId)
     {
         int id = 0;
-        for (int s : byId) State->GetController(id++)->CummulativeWormScore = s;
+        for (int s : byId)
+            State->GetController(id++)->CummulativeWormScore = s;
     }
     /// The rows' worm IDs in sibling order.
     std::vector<int> IdsInOrder()
@@ -72,7 +73,8 @@ TEST_F(Ranking, RowsAreRankedByCummulativeScoreEveryOneAndAHalfSeconds)
     for (int id = 1; id <= 3; ++id)
     {
         const std::string name = Row(id)->NameText->GetText();
-        EXPECT_NE(std::find(RandomNames::All().begin(), RandomNames::All().end(), name), RandomNames::All().end())
+        EXPECT_NE(std::find(RandomNames::All().begin(), RandomNames::All().end(), name),
+                  RandomNames::All().end())
             << name;
         EXPECT_EQ(Row(id)->NameText->Tint, Row(id)->EnemyColor);
     }
@@ -112,7 +114,8 @@ TEST_F(Ranking, ShowsTheLeadersAndAlwaysThePlayersOwnRow)
     SetScores({5, 80, 70, 60, 50, 40, 30, 20});
     StepSeconds(1.6);
     int shown = 0;
-    for (const auto& r : Scores().AllPlayers) shown += r->GetGameObject().ActiveSelf();
+    for (const auto& r : Scores().AllPlayers)
+        shown += r->GetGameObject().ActiveSelf();
     EXPECT_EQ(shown, Scores().VisibleRows + 1);
     EXPECT_TRUE(Row(0)->GetGameObject().ActiveSelf());
     EXPECT_EQ(Scores().GetMyPlace(), 8);

@@ -89,10 +89,27 @@ TEST_F(Revive, EveryWayOutOfAnOfferReportsExactlyOneResult)
         {"decline", true, [](Revive& t) { t.P().NoButton->Click(); }, false},
         {"close control", true, [](Revive& t) { t.P().CloseControl->Click(); }, false},
         {"timeout", true, [](Revive&) {}, false},
-        {"ad watched", true, [](Revive& t) { t.P().AdsButton->Click(); t.Root.AdUser->OnFinishAds(true); }, true},
-        {"ad cut short", true, [](Revive& t) { t.P().AdsButton->Click(); t.Root.AdUser->OnFinishAds(false); }, false},
+        {"ad watched", true,
+         [](Revive& t)
+         {
+             t.P().AdsButton->Click();
+             t.Root.AdUser->OnFinishAds(true);
+         },
+         true},
+        {"ad cut short", true,
+         [](Revive& t)
+         {
+             t.P().AdsButton->Click();
+             t.Root.AdUser->OnFinishAds(false);
+         },
+         false},
         {"ad closed without an outcome", true,
-         [](Revive& t) { t.P().AdsButton->Click(); t.Root.AdUser->OnAdDismissed(); }, false},
+         [](Revive& t)
+         {
+             t.P().AdsButton->Click();
+             t.Root.AdUser->OnAdDismissed();
+         },
+         false},
         {"ad without the application root", false, [](Revive& t) { t.P().AdsButton->Click(); }, true},
     };
     for (const Case& c : cases)

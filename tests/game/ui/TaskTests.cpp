@@ -18,7 +18,10 @@ Task Collect(int score, int seconds = 60, const char* rewardType = "Resource")
 {
     return {.SecondsToLast = seconds, .ScoreToGain = score, .Reward = Pelorin::Item(rewardType, "SOFT", 50)};
 }
-Task Survive(int seconds) { return {.SecondsToLast = seconds, .ScoreToGain = 0, .Reward = Pelorin::Item("Resource", "SOFT", 40)}; }
+Task Survive(int seconds)
+{
+    return {.SecondsToLast = seconds, .ScoreToGain = 0, .Reward = Pelorin::Item("Resource", "SOFT", 40)};
+}
 
 class Tasks : public TarselTest::HudTest
 {
@@ -61,7 +64,8 @@ TEST_F(Tasks, ChoiceTakesTheLootBoxTaskWhenNoneIsHeldAndNeverDrawsTheLastTask)
     {
         SCOPED_TRACE(c.Name);
         std::vector<Task> tasks;
-        for (int i = 0; i < 5; ++i) tasks.push_back(Collect(100 * (i + 1), 60, i == c.LootTaskIndex ? "LootBox" : "Resource"));
+        for (int i = 0; i < 5; ++i)
+            tasks.push_back(Collect(100 * (i + 1), 60, i == c.LootTaskIndex ? "LootBox" : "Resource"));
         Configs::Destroy(true);
         MakeHudConfigs(tasks);
         UIServices::Hooks() = {};
@@ -151,7 +155,8 @@ TEST_F(Tasks, TimedOutcomes)
         }
         else
             StepSeconds(static_cast<float>(c.T.SecondsToLast) + 0.05f);
-        EXPECT_EQ(Box().ResultText->GetText(), Pelorin::Locale::GetText(c.bCompleted ? "SID_COMPLETED" : "SID_FAILED"));
+        EXPECT_EQ(Box().ResultText->GetText(),
+                  Pelorin::Locale::GetText(c.bCompleted ? "SID_COMPLETED" : "SID_FAILED"));
         EXPECT_EQ(Box().ResultText->Tint, Box().Colors[c.bCompleted ? 1 : 0]);
         EXPECT_EQ(Root.Soft(), c.SoftAfter);
         StepSeconds(0.5);
