@@ -151,10 +151,15 @@ std::string Resolve(std::string_view address)
     return {};
 }
 
+namespace
+{
+std::optional<Sprite> LoadSpriteImpl(std::string_view address, bool report);
+}
+
 bool Exists(std::string_view address)
 {
     if (auto open = address.find('['); open != std::string_view::npos && address.back() == ']')
-        return LoadSprite(address).has_value();
+        return LoadSpriteImpl(address, false).has_value();
     return !Resolve(address).empty();
 }
 
@@ -181,7 +186,11 @@ bool LoadJson(std::string_view address, Json& out)
     return true;
 }
 
-std::optional<Sprite> LoadSprite(std::string_view address)
+std::optional<Sprite> LoadSprite(std::string_view address) { return LoadSpriteImpl(address, true); }
+
+namespace
+{
+std::optional<Sprite> LoadSpriteImpl(std::string_view address, bool report)
 {
     Catalog& c = C();
     auto open = address.find('[');
@@ -200,29 +209,30 @@ std::optional<Sprite> LoadSprite(std::string_view address)
             }
             if (path.empty())
             {
-                ReportMissing(address, "atlas");
+                if (report) ReportMissing(address, "atlas");
                 return std::nullopt;
             }
             it = c.Atlases.emplace(std::string(atlasName), Render::Server().LoadAtlas(path)).first;
         }
         if (auto s = it->second.Find(spriteName)) return s;
-        ReportMissing(address, "sprite in atlas");
+        if (report) ReportMissing(address, "sprite in atlas");
         return std::nullopt;
     }
     std::string path = Resolve(address);
     if (path.empty())
     {
-        ReportMissing(address, "sprite");
+        if (report) ReportMissing(address, "sprite");
         return std::nullopt;
     }
     Sprite s = Render::Server().LoadSprite(path);
     if (!s.Texture)
     {
-        ReportMissing(address, "unreadable image");
+        if (report) ReportMissing(address, "unreadable image");
         return std::nullopt;
     }
     return s;
 }
+} // namespace
 
 ClipId LoadClip(std::string_view address)
 {

@@ -46,6 +46,7 @@ const std::string& ContentRoot();
 
 /// Full path of the file behind an address, or empty.
 std::string Resolve(std::string_view address);
+/// True when the address names a file, or an atlas entry "Atlas[Name]". Never logs.
 bool Exists(std::string_view address);
 
 bool LoadText(std::string_view address, std::string& out);

@@ -34,6 +34,11 @@ void EffectBase::Update(float DeltaTime)
 void EffectSpeedMF::InitVals(const FEffect& d)
 {
     EffectBase::InitVals(d);
+    ReadVals(d);
+}
+
+void EffectSpeedMF::ReadVals(const FEffect& d)
+{
     if (d.FVals.size() > 0) SpeedMF = d.FVals[0];
     if (d.FVals.size() > 1) DeltaScorePerTick = d.FVals[1];
 }
@@ -67,6 +72,11 @@ void EffectSpeedMF::Tick()
 void EffectPickupRadiusMF::InitVals(const FEffect& d)
 {
     EffectBase::InitVals(d);
+    ReadVals(d);
+}
+
+void EffectPickupRadiusMF::ReadVals(const FEffect& d)
+{
     if (!d.FVals.empty()) MF = d.FVals[0];
 }
 
@@ -91,6 +101,11 @@ bool EffectPickupRadiusMF::OnRemove()
 void EffectCamFOVMF::InitVals(const FEffect& d)
 {
     EffectBase::InitVals(d);
+    ReadVals(d);
+}
+
+void EffectCamFOVMF::ReadVals(const FEffect& d)
+{
     if (!d.FVals.empty()) MF = d.FVals[0];
 }
 

@@ -21,7 +21,7 @@ namespace Tarsel
 class Pawn;
 
 /// Base of the implementations. The constructor stores the record and reads the implementation's
-/// parameters (InitVals of the most derived class has run when construction is over).
+/// parameters (construction leaves the effect as InitVals of its own class would).
 class EffectBase
 {
 public:
@@ -60,7 +60,7 @@ protected:
 class EffectSpeedMF : public EffectBase
 {
 public:
-    explicit EffectSpeedMF(const FEffect& d) : EffectBase(d) { EffectSpeedMF::InitVals(d); }
+    explicit EffectSpeedMF(const FEffect& d) : EffectBase(d) { ReadVals(d); }
 
     float SpeedMF = 1;
     /// Score change per tick, rounded half to even when applied (a negative value drains score).
@@ -72,12 +72,15 @@ public:
 
 protected:
     void InitVals(const FEffect& d) override;
+
+private:
+    void ReadVals(const FEffect& d);
 };
 
 class EffectPickupRadiusMF : public EffectBase
 {
 public:
-    explicit EffectPickupRadiusMF(const FEffect& d) : EffectBase(d) { EffectPickupRadiusMF::InitVals(d); }
+    explicit EffectPickupRadiusMF(const FEffect& d) : EffectBase(d) { ReadVals(d); }
 
     float MF = 1;
 
@@ -86,12 +89,15 @@ public:
 
 protected:
     void InitVals(const FEffect& d) override;
+
+private:
+    void ReadVals(const FEffect& d);
 };
 
 class EffectCamFOVMF : public EffectBase
 {
 public:
-    explicit EffectCamFOVMF(const FEffect& d) : EffectBase(d) { EffectCamFOVMF::InitVals(d); }
+    explicit EffectCamFOVMF(const FEffect& d) : EffectBase(d) { ReadVals(d); }
 
     float MF = 1;
 
@@ -101,6 +107,9 @@ public:
 
 protected:
     void InitVals(const FEffect& d) override;
+
+private:
+    void ReadVals(const FEffect& d);
 };
 
 class EffectInvulnerability : public EffectBase

@@ -12,7 +12,10 @@ Engine::Routine LoadSkin(std::shared_ptr<PawnSkin> Skin)
     std::optional<Engine::Sprite>* slots[3] = {&Skin->Head, &Skin->Body, &Skin->Tail};
     for (int i = 0; i < 3; ++i)
     {
-        auto handle = Engine::Assets::LoadSpriteAsync("TarselSkins[" + parts[i] + Skin->UID + "]");
+        const std::string address = "TarselSkins[" + parts[i] + Skin->UID + "]";
+        // A skin may come without a tail; that is no error.
+        if (i == 2 && !Engine::Assets::Exists(address)) continue;
+        auto handle = Engine::Assets::LoadSpriteAsync(address);
         co_await handle;
         if (handle->Succeeded()) *slots[i] = handle->Result;
     }
