@@ -78,13 +78,13 @@ float ChunkLength(const Mix_Chunk* chunk)
 /// Length of a WAV file without a mixer; 0 and logged when it cannot be read.
 bool WavLength(const std::string& path, float& length)
 {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wavFormat;
     Uint8* data = nullptr;
     Uint32 bytes = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &data, &bytes)) return false;
-    const int frameBytes = (SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
-    length = frameBytes > 0 && spec.freq > 0
-                 ? static_cast<float>(bytes / static_cast<Uint32>(frameBytes)) / static_cast<float>(spec.freq)
+    if (!SDL_LoadWAV(path.c_str(), &wavFormat, &data, &bytes)) return false;
+    const int frameBytes = (SDL_AUDIO_BITSIZE(wavFormat.format) / 8) * wavFormat.channels;
+    length = frameBytes > 0 && wavFormat.freq > 0
+                 ? static_cast<float>(bytes / static_cast<Uint32>(frameBytes)) / static_cast<float>(wavFormat.freq)
                  : 0.0f;
     SDL_FreeWAV(data);
     return true;
