@@ -17,9 +17,15 @@ AIBlackBoard* AIBehaviourTree::BB() const
     return c ? &c->BB : nullptr;
 }
 
-void AIBehaviourTree::BeginPlay(AIController* Controller) { AIC = Controller; }
+void AIBehaviourTree::BeginPlay(AIController* Controller)
+{
+    AIC = Controller;
+}
 
-AIBehaviourTree::EAIState AIBehaviourTree::UpdateState() { return NormalBranch(); }
+AIBehaviourTree::EAIState AIBehaviourTree::UpdateState()
+{
+    return NormalBranch();
+}
 
 Vec3 AIBehaviourTree::TargetPosInDirection(Vec3 OriginalPos, Vec2 Direction, int AngleDelta)
 {

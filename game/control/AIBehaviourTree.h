@@ -45,7 +45,8 @@ public:
 
     /// OriginalPos + Direction turned counter-clockwise by a whole number of degrees drawn from
     /// -AngleDelta inclusive to AngleDelta exclusive (z kept).
-    static Engine::Vec3 TargetPosInDirection(Engine::Vec3 OriginalPos, Engine::Vec2 Direction, int AngleDelta);
+    static Engine::Vec3 TargetPosInDirection(Engine::Vec3 OriginalPos, Engine::Vec2 Direction,
+                                             int AngleDelta);
 
 private:
     EAIState NormalBranch();

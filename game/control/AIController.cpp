@@ -35,8 +35,10 @@ void AIController::OnCreate()
 {
     BTree = GetComponent<AIBehaviourTree>();
     Perception = GetComponentInChildren<AIPerception>(true);
-    if (!BTree) Log::Error("Unable to find the behaviour tree of the AI controller!", GetGameObject().GetName());
-    if (!Perception) Log::Error("Unable to find the perception of the AI controller!", GetGameObject().GetName());
+    if (!BTree)
+        Log::Error("Unable to find the behaviour tree of the AI controller!", GetGameObject().GetName());
+    if (!Perception)
+        Log::Error("Unable to find the perception of the AI controller!", GetGameObject().GetName());
     AIStates.clear();
     AIStates.push_back(std::make_unique<AIStateIdle>());
     AIStates.push_back(std::make_unique<AIStateMoveTo>());

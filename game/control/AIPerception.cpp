@@ -51,30 +51,45 @@ void AIPerception::OnCreate()
     PickupLayerIndex = Physics2D::NameToLayer("Pickups");
 }
 
-void AIPerception::BeginPlay(AIController* Controller) { MyWorm = Controller ? Controller->MyPawn.Get() : nullptr; }
+void AIPerception::BeginPlay(AIController* Controller)
+{
+    MyWorm = Controller ? Controller->MyPawn.Get() : nullptr;
+}
 
 void AIPerception::OnUpdate()
 {
     if (const Pawn* worm = MyWorm.Get()) GetTransform().SetPosition(worm->POS());
 }
 
-void AIPerception::OnTriggerBegin(Collider2D& other) { AddItemInSight(other.GetGameObject()); }
+void AIPerception::OnTriggerBegin(Collider2D& other)
+{
+    AddItemInSight(other.GetGameObject());
+}
 
-void AIPerception::OnTriggerEnd(Collider2D& other) { RemoveItemInSight(other.GetGameObject()); }
+void AIPerception::OnTriggerEnd(Collider2D& other)
+{
+    RemoveItemInSight(other.GetGameObject());
+}
 
 void AIPerception::AddItemInSight(GameObject& Obj)
 {
     const int layer = Obj.Layer();
     if (layer < 0 || layer >= LayerCount) return;
     auto& list = ObjectsInSight[static_cast<std::size_t>(layer)];
-    if (!list) list.emplace();
+    if (!list)
+    {
+        // Room for a crowded sight up front, so steady play never grows the list.
+        list.emplace();
+        list->reserve(64);
+    }
     list->emplace_back(&Obj);
 }
 
 void AIPerception::RemoveItemInSight(GameObject& Obj)
 {
     const int layer = Obj.Layer();
-    auto* list = layer >= 0 && layer < LayerCount ? &ObjectsInSight[static_cast<std::size_t>(layer)] : nullptr;
+    auto* list =
+        layer >= 0 && layer < LayerCount ? &ObjectsInSight[static_cast<std::size_t>(layer)] : nullptr;
     if (!list || !*list)
     {
         Log::Error("Something went wrong here! Object in sight! ", GetGameObject().GetName());

@@ -65,7 +65,8 @@ private:
 
     /// Made when a layer's first object enters, never removed (a list may hold one object twice when
     /// two of its colliders are inside; each exit removes one entry).
-    std::array<std::optional<std::vector<Engine::Ref<Engine::GameObject>>>, Engine::LayerCount> ObjectsInSight;
+    std::array<std::optional<std::vector<Engine::Ref<Engine::GameObject>>>, Engine::LayerCount>
+        ObjectsInSight;
 };
 
 } // namespace Tarsel

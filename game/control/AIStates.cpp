@@ -12,7 +12,10 @@ using namespace Engine;
 namespace
 {
 /// The zero vector within 1e-5 on every axis: "no point".
-bool IsZeroPoint(Vec3 v) { return std::fabs(v.X) < 1e-5f && std::fabs(v.Y) < 1e-5f && std::fabs(v.Z) < 1e-5f; }
+bool IsZeroPoint(Vec3 v)
+{
+    return std::fabs(v.X) < 1e-5f && std::fabs(v.Y) < 1e-5f && std::fabs(v.Z) < 1e-5f;
+}
 
 /// The worm of the controller, or null when either has gone.
 Pawn* WormOf(const Ref<AIController>& c)
@@ -56,7 +59,10 @@ void AIStateMoveTo::MoveTo()
     if (!IsZeroPoint(to)) CurrentMoveTo = to;
 }
 
-Vec3 AIStateMoveTo::GetMoveToPos() const { return BB ? BB->TargetPos : Vec3{}; }
+Vec3 AIStateMoveTo::GetMoveToPos() const
+{
+    return BB ? BB->TargetPos : Vec3{};
+}
 
 bool AIStateMoveTo::IsOnPoint() const
 {

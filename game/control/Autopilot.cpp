@@ -30,7 +30,10 @@ namespace
 constexpr float WallHalfThickness = 1.5f;
 constexpr float ScreenCheckPeriod = 0.25f;
 
-bool Usable(const Button* b) { return b && b->IsActiveAndEnabled() && b->IsInteractable(); }
+bool Usable(const Button* b)
+{
+    return b && b->IsActiveAndEnabled() && b->IsInteractable();
+}
 } // namespace
 
 Autopilot::Autopilot(const Autopilot& o)
@@ -46,9 +49,11 @@ Autopilot* Autopilot::Install()
     if (!bLoopHooked)
     {
         bLoopHooked = true;
-        App::AddFrameCallback([] {
-            if (Autopilot* p = Current.Get(); p && p->IsActiveAndEnabled()) p->Drive();
-        });
+        App::AddFrameCallback(
+            []
+            {
+                if (Autopilot* p = Current.Get(); p && p->IsActiveAndEnabled()) p->Drive();
+            });
     }
     if (Autopilot* existing = FindObjectOfType<Autopilot>(true)) return existing;
     GameObject* go = GameObject::Create("Autopilot");
@@ -79,7 +84,8 @@ Vec2 Autopilot::WallPush(Vec2 Head) const
     if (Playground::Exist())
         if (const PlaygroundEnvironment* env = Playground::I().Env.Get()) half = env->GetSize() * 0.5f;
     half = half - Vec2{WallHalfThickness, WallHalfThickness};
-    auto push = [this](float gap) { return gap < WallMargin ? 1.0f - std::max(gap, 0.0f) / WallMargin : 0.0f; };
+    auto push = [this](float gap)
+    { return gap < WallMargin ? 1.0f - std::max(gap, 0.0f) / WallMargin : 0.0f; };
     return {push(Head.X + half.X) - push(half.X - Head.X), push(Head.Y + half.Y) - push(half.Y - Head.Y)};
 }
 
@@ -102,7 +108,8 @@ Vec2 Autopilot::WantedDirection(const Pawn& Worm)
         const float dist = to.Length();
         if (dist < 1e-3f) continue;
         const float ahead = 0.35f + 0.65f * (0.5f + 0.5f * Vec2::Dot(to / dist, heading));
-        const float value = (item->Type() == PickupItem::EType::POWERUP ? 3.0f : 1.0f) * ahead / (dist + 1.0f);
+        const float value =
+            (item->Type() == PickupItem::EType::POWERUP ? 3.0f : 1.0f) * ahead / (dist + 1.0f);
         if (value > bestValue)
         {
             bestValue = value;
@@ -115,7 +122,8 @@ Vec2 Autopilot::WantedDirection(const Pawn& Worm)
         if (WanderTimer <= 0 || Wander.IsZero())
         {
             // A new heading now and then, pulled toward the middle of the arena where worms are.
-            const Vec2 turned = Pelorin::ExtensionMethods::Rotate(heading, static_cast<float>(Random::Range(-50, 51)));
+            const Vec2 turned =
+                Pelorin::ExtensionMethods::Rotate(heading, static_cast<float>(Random::Range(-50, 51)));
             Wander = (turned + (-head).Normalized() * 0.4f).Normalized();
             WanderTimer = Random::Range(1.5f, 3.0f);
         }
@@ -124,8 +132,7 @@ Vec2 Autopilot::WantedDirection(const Pawn& Worm)
 
     // Other worms' bodies ahead push the head aside, the nearer the harder.
     Vec2 away{};
-    Physics2D::OverlapCircle(head + heading * (BodySightRadius * 0.6f), BodySightRadius,
-                             BodyMask, Seen);
+    Physics2D::OverlapCircle(head + heading * (BodySightRadius * 0.6f), BodySightRadius, BodyMask, Seen);
     for (Collider2D* c : Seen)
     {
         if (own && Physics2D::IsIgnored(own, c)) continue;
@@ -160,7 +167,8 @@ void Autopilot::HoldStick(Vec2 Direction)
         const Vec2 screen = Input::ScreenSize();
         StickOrigin = {screen.X * StickCentre.X, screen.Y * StickCentre.Y};
         if (stick)
-            if (const auto* zone = stick->GetComponent<RectTransform>()) StickOrigin = zone->ScreenRect().Center();
+            if (const auto* zone = stick->GetComponent<RectTransform>())
+                StickOrigin = zone->ScreenRect().Center();
         Input::InjectPointer(PointerPhase::Down, StickOrigin);
         bHolding = true;
         HeldFrames = 0;
@@ -178,7 +186,8 @@ void Autopilot::HoldStick(Vec2 Direction)
         reach = stick->Base->ScreenRect().W * 0.5f * stick->HandleRange;
     else if (pointer)
         reach = pointer->RadiusPixels;
-    Input::InjectPointer(PointerPhase::Move, StickOrigin + Vec2{Direction.X, -Direction.Y} * (reach * DragShare));
+    Input::InjectPointer(PointerPhase::Move,
+                         StickOrigin + Vec2{Direction.X, -Direction.Y} * (reach * DragShare));
 }
 
 void Autopilot::ReleaseStick()
@@ -188,7 +197,10 @@ void Autopilot::ReleaseStick()
     bHolding = false;
 }
 
-void Autopilot::OnDisable() { ReleaseStick(); }
+void Autopilot::OnDisable()
+{
+    ReleaseStick();
+}
 
 // ---- screens ------------------------------------------------------------------------------------
 
@@ -242,7 +254,8 @@ void Autopilot::AnswerScreens()
 void Autopilot::Drive()
 {
     Pawn* worm = PlayerWorm();
-    const bool running = Playground::Exist() && Playground::I().TarselState && Playground::I().TarselState->bRunning;
+    const bool running =
+        Playground::Exist() && Playground::I().TarselState && Playground::I().TarselState->bRunning;
     if (!worm || !worm->bAlive || !running)
     {
         ReleaseStick();

@@ -4,11 +4,12 @@
 // It steers through the real input path: it holds the pointer down in the screen's stick zone and
 // drags it, so the joystick reports the wanted direction and the player's controller reads it as it
 // reads a person's finger. Like a finger it acts between frames: the main loop calls Drive before
-// each world step (Install registers that once), so the screen's event system sees every press. Its brain is small: keep clear of the walls, turn away from other
-// worms' bodies ahead, go for the best pickup in sight (boosts before food), and wander otherwise.
-// It answers the screens a match opens through their buttons: on the revive offer it pays when it can,
-// watches the advertisement once per match when it cannot, and otherwise declines; on the game-over
-// panel it plays again. All its randomness comes from the shared random source.
+// each world step (Install registers that once), so the screen's event system sees every press. Its brain is
+// small: keep clear of the walls, turn away from other worms' bodies ahead, go for the best pickup in sight
+// (boosts before food), and wander otherwise. It answers the screens a match opens through their buttons: on
+// the revive offer it pays when it can, watches the advertisement once per match when it cannot, and
+// otherwise declines; on the game-over panel it plays again. All its randomness comes from the shared random
+// source.
 #pragma once
 
 #include <vector>

@@ -119,7 +119,8 @@ bool EffectCamFOVMF::Activate(Pawn* OwnerToSet)
 bool EffectCamFOVMF::OnRemove()
 {
     if (MF == 0) return true;
-    if (Pawn* p = Owner.Get(); p && p->ID == 0 && Playground::Exist()) Playground::I().UpdateCamFOVMF(1.0f / MF);
+    if (Pawn* p = Owner.Get(); p && p->ID == 0 && Playground::Exist())
+        Playground::I().UpdateCamFOVMF(1.0f / MF);
     return true;
 }
 

@@ -33,13 +33,15 @@ bool Flag(const Pelorin::Json& e, const char* member)
     return it->get<bool>();
 }
 
-template <typename T, typename Read> std::vector<T> List(const Pelorin::Json& e, const char* member, Read read)
+template <typename T, typename Read>
+std::vector<T> List(const Pelorin::Json& e, const char* member, Read read)
 {
     std::vector<T> out;
     auto it = e.find(member);
     if (it == e.end() || it->is_null()) return out;
     if (!it->is_array()) throw Pelorin::RecordError(std::string(member) + " is not a list");
-    for (const auto& v : *it) out.push_back(read(v));
+    for (const auto& v : *it)
+        out.push_back(read(v));
     return out;
 }
 
@@ -53,14 +55,20 @@ FEffect ReadEffect(const Pelorin::Json& e)
     f.bTicking = Flag(e, "bTicking");
     f.Duration = Float(e, "Duration", 0.0f);
     f.bUnique = Flag(e, "bUnique");
-    f.FVals = List<float>(e, "FVals", [](const Pelorin::Json& v) {
-        if (!v.is_number()) throw Pelorin::RecordError("FVals holds a value that is not a number");
-        return v.get<float>();
-    });
-    f.SVals = List<std::string>(e, "SVals", [](const Pelorin::Json& v) {
-        if (!v.is_string()) throw Pelorin::RecordError("SVals holds a value that is not a text");
-        return v.get<std::string>();
-    });
+    f.FVals = List<float>(e, "FVals",
+                          [](const Pelorin::Json& v)
+                          {
+                              if (!v.is_number())
+                                  throw Pelorin::RecordError("FVals holds a value that is not a number");
+                              return v.get<float>();
+                          });
+    f.SVals = List<std::string>(e, "SVals",
+                                [](const Pelorin::Json& v)
+                                {
+                                    if (!v.is_string())
+                                        throw Pelorin::RecordError("SVals holds a value that is not a text");
+                                    return v.get<std::string>();
+                                });
     return f;
 }
 } // namespace

@@ -14,7 +14,10 @@ EffectsController::EffectsController(const EffectsController& o)
 {
 }
 
-void EffectsController::OnCreate() { SetEnabled(bActive); }
+void EffectsController::OnCreate()
+{
+    SetEnabled(bActive);
+}
 
 void EffectsController::BeginPlay(Pawn* OwnerToSet)
 {
@@ -59,7 +62,8 @@ EffectBase* EffectsController::Find(std::string_view EffectUID) const
 
 void EffectsController::HandleDeath()
 {
-    for (std::size_t i = 0; i < AllEffects.size(); ++i) AllEffects[i]->OnPawnDead();
+    for (std::size_t i = 0; i < AllEffects.size(); ++i)
+        AllEffects[i]->OnPawnDead();
 }
 
 void EffectsController::EndPlay()
@@ -67,7 +71,8 @@ void EffectsController::EndPlay()
     bActive = false;
     SetEnabled(false);
     ToggleTickRoutine();
-    for (const auto& e : AllEffects) QueueRemoval(*e);
+    for (const auto& e : AllEffects)
+        QueueRemoval(*e);
     ProcessRemovals();
 }
 

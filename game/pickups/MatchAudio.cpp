@@ -14,7 +14,8 @@ void AddSceneAudio(Engine::GameObject& Go)
     Engine::CreationScope scope;
     if (!Pelorin::Audio::I()) Go.AddComponent<Pelorin::Audio>()->Init();
     auto* scene = Go.AddComponent<Pelorin::SceneAudio>();
-    for (const char* clip : ArenaClips) scene->AllClips.push_back(Pelorin::SoundClip::Load(clip));
+    for (const char* clip : ArenaClips)
+        scene->AllClips.push_back(Pelorin::SoundClip::Load(clip));
     scene->BGMusic = Pelorin::SoundClip::Load(ArenaMusic);
 }
 

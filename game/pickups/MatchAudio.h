@@ -14,9 +14,9 @@ namespace Tarsel::MatchAudio
 {
 
 /// The clips of the arena, in the order SceneAudio lists them.
-inline constexpr const char* ArenaClips[] = {"S_Eat_1", "S_Eat_2", "S_Eat_3", "S_Eat_4", "S_Boost", "S_Shield",
-                                             "S_Death", "S_Revive", "S_Click", "S_Tick",  "S_Coin",  "S_Win",
-                                             "S_Lose",  "S_Popup"};
+inline constexpr const char* ArenaClips[] = {"S_Eat_1",  "S_Eat_2", "S_Eat_3",  "S_Eat_4", "S_Boost",
+                                             "S_Shield", "S_Death", "S_Revive", "S_Click", "S_Tick",
+                                             "S_Coin",   "S_Win",   "S_Lose",   "S_Popup"};
 inline constexpr const char* ArenaMusic = "M_Playground";
 
 /// Adds the arena's SceneAudio to `Go` during the scene's build. When no sound manager runs yet (the

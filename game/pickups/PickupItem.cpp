@@ -31,11 +31,20 @@ void PickupItem::OnDisable()
     PickupReport::CountAlive(-1);
 }
 
-void PickupItem::OnDestroy() { Tweens::KillTarget(GetTransform()); }
+void PickupItem::OnDestroy()
+{
+    Tweens::KillTarget(GetTransform());
+}
 
-void PickupItem::PoolEndPlay() { Tweens::KillTarget(GetTransform()); }
+void PickupItem::PoolEndPlay()
+{
+    Tweens::KillTarget(GetTransform());
+}
 
-void PickupItem::Show(bool bAnimate) { ShowAsItem(bAnimate); }
+void PickupItem::Show(bool bAnimate)
+{
+    ShowAsItem(bAnimate);
+}
 
 void PickupItem::ShowAsItem(bool bAnimate)
 {
@@ -66,7 +75,8 @@ void PickupItem::PickMeUp(PickupCatcher& Catcher)
     // item leave its circle, not a stray one to recycle.
     bPickudUp = true;
     if (CircleCollider2D* c = MyCollider.Get()) c->SetEnabled(false);
-    if (const Pawn* worm = Catcher.GetComponentInParent<Pawn>()) PickupReport::CountCatch(worm->ID, Type() == EType::FOOD);
+    if (const Pawn* worm = Catcher.GetComponentInParent<Pawn>())
+        PickupReport::CountCatch(worm->ID, Type() == EType::FOOD);
     Catcher.OnPickup(this);
     // The worm's reaction may have given the item back already (nothing left to animate).
     if (!GetGameObject().ActiveInHierarchy()) return;
@@ -91,7 +101,8 @@ void PickupFood::OnStart()
 
 void PickupFood::Show(bool bAnimate)
 {
-    if (const Tarsel::PickupSpawner* s = Spawner.Get(); s && !s->InsideSpawner(GetTransform().Position().XY()))
+    if (const Tarsel::PickupSpawner* s = Spawner.Get();
+        s && !s->InsideSpawner(GetTransform().Position().XY()))
     {
         Pelorin::PoolExtensionMethods::PoolDestroy(Ref<GameObject>(&GetGameObject()));
         if (CircleCollider2D* c = MyCollider.Get()) c->SetEnabled(true);

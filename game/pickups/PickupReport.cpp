@@ -16,7 +16,10 @@ Figures& Get()
     return f;
 }
 
-void Reset() { Get() = Figures{}; }
+void Reset()
+{
+    Get() = Figures{};
+}
 
 void CountCatch(int WormID, bool bFood)
 {
@@ -48,7 +51,8 @@ void RecordAILifetime(float Seconds)
 {
     Figures& f = Get();
     if (!(Seconds >= 0)) return;
-    const int bin = std::min(Figures::LifetimeBins - 1, static_cast<int>(Seconds / Figures::LifetimeBinSeconds));
+    const int bin =
+        std::min(Figures::LifetimeBins - 1, static_cast<int>(Seconds / Figures::LifetimeBinSeconds));
     ++f.AILifetimes[static_cast<std::size_t>(bin)];
     ++f.AILives;
 }
@@ -69,32 +73,39 @@ float MedianAILifetime()
 
 void Install()
 {
-    Engine::Report::AddProvider("pickups", [](Engine::Json& report) {
-        const Figures& f = Get();
-        Engine::Json& s = report["pickups"];
-        s["food_eaten"] = {{"player", f.FoodEatenByPlayer}, {"ai", f.FoodEatenByAI}};
-        s["boosts_eaten"] = {{"player", f.BoostsEatenByPlayer}, {"ai", f.BoostsEatenByAI}};
-        Engine::Json effects = Engine::Json::object();
-        for (const auto& [uid, n] : f.EffectsApplied) effects[uid] = n;
-        s["effects_applied"] = effects;
-        s["alive"] = {{"now", f.PickupsAlive}, {"peak", f.PickupsAlivePeak}};
-        s["placed"] = {{"food", f.FoodPlaced}, {"boosts", f.BoostsPlaced}, {"food_refused_pool_full", f.FoodRefused}};
-        s["recycled"] = {{"moved_ahead", f.Recycled - f.RecycledToPool}, {"to_pool", f.RecycledToPool}};
-        s["ai_lives"] = f.AILives;
-        s["ai_median_lifetime_s"] = MedianAILifetime();
+    Engine::Report::AddProvider(
+        "pickups",
+        [](Engine::Json& report)
+        {
+            const Figures& f = Get();
+            Engine::Json& s = report["pickups"];
+            s["food_eaten"] = {{"player", f.FoodEatenByPlayer}, {"ai", f.FoodEatenByAI}};
+            s["boosts_eaten"] = {{"player", f.BoostsEatenByPlayer}, {"ai", f.BoostsEatenByAI}};
+            Engine::Json effects = Engine::Json::object();
+            for (const auto& [uid, n] : f.EffectsApplied)
+                effects[uid] = n;
+            s["effects_applied"] = effects;
+            s["alive"] = {{"now", f.PickupsAlive}, {"peak", f.PickupsAlivePeak}};
+            s["placed"] = {{"food", f.FoodPlaced},
+                           {"boosts", f.BoostsPlaced},
+                           {"food_refused_pool_full", f.FoodRefused}};
+            s["recycled"] = {{"moved_ahead", f.Recycled - f.RecycledToPool}, {"to_pool", f.RecycledToPool}};
+            s["ai_lives"] = f.AILives;
+            s["ai_median_lifetime_s"] = MedianAILifetime();
 
-        Engine::Json pools = Engine::Json::object();
-        if (Pelorin::TheObjectPool::Exist())
-            for (std::string_view tag : {Constants::PickUps::PickupFood, Constants::PickUps::SpeedBoost,
-                                         Constants::PickUps::PickupRadius, Constants::PickUps::CameraFOV,
-                                         Constants::PickUps::Invulnerability})
-            {
-                Pelorin::TheObjectPool::PoolStats st;
-                if (Pelorin::TheObjectPool::I().GetStats(tag, st))
-                    pools[std::string(tag)] = {{"in_use", st.InUse}, {"slots", st.Slots}, {"objects", st.Count}};
-            }
-        s["pools"] = pools;
-    });
+            Engine::Json pools = Engine::Json::object();
+            if (Pelorin::TheObjectPool::Exist())
+                for (std::string_view tag : {Constants::PickUps::PickupFood, Constants::PickUps::SpeedBoost,
+                                             Constants::PickUps::PickupRadius, Constants::PickUps::CameraFOV,
+                                             Constants::PickUps::Invulnerability})
+                {
+                    Pelorin::TheObjectPool::PoolStats st;
+                    if (Pelorin::TheObjectPool::I().GetStats(tag, st))
+                        pools[std::string(tag)] = {
+                            {"in_use", st.InUse}, {"slots", st.Slots}, {"objects", st.Count}};
+                }
+            s["pools"] = pools;
+        });
 }
 
 } // namespace Tarsel::PickupReport

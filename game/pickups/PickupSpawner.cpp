@@ -18,11 +18,20 @@ using namespace Engine;
 
 namespace
 {
-int Draw(const IntRange& r) { return Random::Range(r.X, r.Y); }
-float Draw(const PickupSpawner::FloatRange& r) { return Random::Range(r.X, r.Y); }
+int Draw(const IntRange& r)
+{
+    return Random::Range(r.X, r.Y);
+}
+float Draw(const PickupSpawner::FloatRange& r)
+{
+    return Random::Range(r.X, r.Y);
+}
 
 /// Torn down with the scene or already handed back: no spawner work may touch it.
-bool GoingAway(const GameObject& go) { return go.bDestroyFinished || go.IsDestroyQueued() || !go.ActiveInHierarchy(); }
+bool GoingAway(const GameObject& go)
+{
+    return go.bDestroyFinished || go.IsDestroyQueued() || !go.ActiveInHierarchy();
+}
 } // namespace
 
 // ---- creation and scene values ------------------------------------------------------------------
@@ -49,10 +58,12 @@ bool PickupSpawner::LoadValues(const std::string& Address)
     try
     {
         using namespace Pelorin::JsonRead;
-        auto intRange = [&](const char* key, IntRange& r) {
+        auto intRange = [&](const char* key, IntRange& r)
+        {
             if (auto it = j->find(key); it != j->end()) r = {Int(*it, "X", r.X), Int(*it, "Y", r.Y)};
         };
-        auto floatRange = [&](const char* key, FloatRange& r) {
+        auto floatRange = [&](const char* key, FloatRange& r)
+        {
             if (auto it = j->find(key); it != j->end()) r = {Float(*it, "X", r.X), Float(*it, "Y", r.Y)};
         };
         ColliderRadius = Float(*j, "ColliderRadius", ColliderRadius);
@@ -87,7 +98,10 @@ float PickupSpawner::CurrentRadius() const
     return c ? c->Radius() : ColliderRadius;
 }
 
-Vec2 PickupSpawner::Centre() const { return GetTransform().Position().XY(); }
+Vec2 PickupSpawner::Centre() const
+{
+    return GetTransform().Position().XY();
+}
 
 bool PickupSpawner::InsideSpawner(Vec2 Pos) const
 {
@@ -134,14 +148,15 @@ void PickupSpawner::BeginPlay(Move2D* PlayerMoveToSet, float AimOrthoSize, Vec2 
 
 void PickupSpawner::SetNewRadius(float AimOrthoSize)
 {
-    if (!(StartCamSize > 0) || !(AimOrthoSize > 0)) return;
+    // Before BeginPlay there is no start size to scale from.
+    if (!bStarted || !(StartCamSize > 0) || !(AimOrthoSize > 0)) return;
     if (CircleCollider2D* c = SpawnCircle.Get()) c->SetRadius(ColliderRadius * AimOrthoSize / StartCamSize);
 }
 
 void PickupSpawner::SpawnRandomFood()
 {
-    StartRoutine(SpawnRandomFoodInsideCollider(Draw(InitialFoodAmountAround),
-                                               static_cast<float>(InitialFoodFreeZoneRadiusAroundThePawn), true));
+    StartRoutine(SpawnRandomFoodInsideCollider(
+        Draw(InitialFoodAmountAround), static_cast<float>(InitialFoodFreeZoneRadiusAroundThePawn), true));
 }
 
 void PickupSpawner::SpawnFoodOnPoints(std::vector<Vec2> Positions)
@@ -158,7 +173,8 @@ int PickupSpawner::SpawnFood(int Amount, Vec2 Position, float ScatterRadius, boo
     for (int i = 0; i < Amount; ++i)
     {
         const Vec2 p = Position + Random::InsideUnitCircle() * ScatterRadius;
-        GameObject* go = Pelorin::TheObjectPool::Get(Constants::PickUps::PickupFood, Vec3(p, 0), Quat::Identity(), true);
+        GameObject* go =
+            Pelorin::TheObjectPool::Get(Constants::PickUps::PickupFood, Vec3(p, 0), Quat::Identity(), true);
         // An exhausted pool stays exhausted for the rest of this batch.
         if (!go) break;
         ++placed;

@@ -75,7 +75,8 @@ public:
     /// game-area bounds, sets the radius, scatters the first food and starts the ahead routines.
     /// A second call restarts the ahead routines (never two of each).
     void BeginPlay(Move2D* PlayerMoveToSet, float AimOrthoSize, Engine::Vec2 GameAreaSize);
-    /// The circle's radius becomes ColliderRadius × AimOrthoSize / StartCamSize.
+    /// The circle's radius becomes ColliderRadius × AimOrthoSize / StartCamSize (ignored before BeginPlay
+    /// and for a size that is not positive).
     void SetNewRadius(float AimOrthoSize);
     /// A new first scatter around the player's worm.
     void SpawnRandomFood();

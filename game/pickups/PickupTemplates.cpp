@@ -77,12 +77,16 @@ void BuildBoost(GameObject& root, const BoostLook& look)
 }
 } // namespace
 
-std::string BoostTemplate(std::string_view PoolTag) { return "BP_" + std::string(PoolTag); }
+std::string BoostTemplate(std::string_view PoolTag)
+{
+    return "BP_" + std::string(PoolTag);
+}
 
 void Register()
 {
     for (int i = 0; i < FoodLooks; ++i)
-        Templates::Register("BP_PickupFood_" + std::to_string(i), [i](GameObject& root) { BuildFood(root, i); });
+        Templates::Register("BP_PickupFood_" + std::to_string(i),
+                            [i](GameObject& root) { BuildFood(root, i); });
     for (const BoostLook& look : Boosts)
         Templates::Register(BoostTemplate(look.Tag), [&look](GameObject& root) { BuildBoost(root, look); });
 }
@@ -91,7 +95,8 @@ void AddPools(Pelorin::TheObjectPool& Pool, int FoodSize, int BoostSize)
 {
     using Pelorin::TheObjectPool;
     Transform* parent = &Pool.GetGameObject().GetTransform();
-    TheObjectPool::Pool food{.Tag = std::string(Constants::PickUps::PickupFood), .Size = FoodSize,
+    TheObjectPool::Pool food{.Tag = std::string(Constants::PickUps::PickupFood),
+                             .Size = FoodSize,
                              .Resize = TheObjectPool::ResizePolicy::LIMIT};
     for (int i = 0; i < FoodLooks; ++i)
         if (GameObject* t = TheObjectPool::TemplateFromAddress("BP_PickupFood_" + std::to_string(i), parent))
@@ -99,8 +104,8 @@ void AddPools(Pelorin::TheObjectPool& Pool, int FoodSize, int BoostSize)
     Pool.Pools.push_back(std::move(food));
     for (const BoostLook& look : Boosts)
     {
-        TheObjectPool::Pool boost{.Tag = std::string(look.Tag), .Size = BoostSize,
-                                  .Resize = TheObjectPool::ResizePolicy::LIMIT};
+        TheObjectPool::Pool boost{
+            .Tag = std::string(look.Tag), .Size = BoostSize, .Resize = TheObjectPool::ResizePolicy::LIMIT};
         if (GameObject* t = TheObjectPool::TemplateFromAddress(BoostTemplate(look.Tag), parent))
             boost.Templates.emplace_back(t);
         Pool.Pools.push_back(std::move(boost));

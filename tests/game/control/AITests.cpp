@@ -89,7 +89,9 @@ TEST_F(AI, TreeFleesBordersThenBodiesThenClosesInThenEatsThenWanders)
             EXPECT_EQ(bb.TargetObj.Get(), border);
             EXPECT_EQ(bb.NearestBody.Get(), body) << "seen, but the border comes first";
             break;
-        case Want::Body: EXPECT_EQ(bb.TargetObj.Get(), body); break;
+        case Want::Body:
+            EXPECT_EQ(bb.TargetObj.Get(), body);
+            break;
         case Want::Player:
             EXPECT_EQ(bb.TargetObj.Get(), PlayerHead());
             EXPECT_EQ(bb.TargetPos, Player->POS());
@@ -127,8 +129,8 @@ TEST_F(AI, ClosesInOnThePlayerOnlyBeyondTheKeptDistance)
         Ctr->Decide();
         const std::string got = Ctr->BB.TargetObj.Get() == PlayerHead()                     ? "player"
                                 : food && Ctr->BB.TargetObj.Get() == &food->GetGameObject() ? "pickup"
-                                : !Ctr->BB.TargetObj                                         ? "wander"
-                                                                                             : "?";
+                                : !Ctr->BB.TargetObj                                        ? "wander"
+                                                                                            : "?";
         EXPECT_EQ(got, c.Expected);
     }
 }
@@ -234,9 +236,11 @@ TEST_F(AI, DecisionsEveryThreeQuartersOfASecondRestartTheStateAndSlowTicksEveryH
     Ctr->bActive = true;
     StepSeconds(4.0f);
     ASSERT_GE(r->Begins.size(), 5u) << "the same state chosen again is begun again";
-    for (std::size_t i = 1; i < r->Begins.size(); ++i) EXPECT_NEAR(r->Begins[i] - r->Begins[i - 1], 0.75, 0.02);
+    for (std::size_t i = 1; i < r->Begins.size(); ++i)
+        EXPECT_NEAR(r->Begins[i] - r->Begins[i - 1], 0.75, 0.02);
     ASSERT_GE(r->SlowTicks.size(), 6u);
-    for (std::size_t i = 1; i < r->SlowTicks.size(); ++i) EXPECT_NEAR(r->SlowTicks[i] - r->SlowTicks[i - 1], 0.5, 0.02);
+    for (std::size_t i = 1; i < r->SlowTicks.size(); ++i)
+        EXPECT_NEAR(r->SlowTicks[i] - r->SlowTicks[i - 1], 0.5, 0.02);
     Ctr->EndPlay(0);
     const std::size_t begun = r->Begins.size();
     StepSeconds(2.0f);

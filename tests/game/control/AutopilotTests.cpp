@@ -80,12 +80,14 @@ protected:
     void SetUp() override
     {
         PickupTest::SetUp();
-        MakeConfigs([](Configs& c) {
-            c.AllEffects.Data = TarselTest::TestEffects();
-            c.AllEffects.OnLoaded();
-            c.PlayConfig.TarselAmount = 4;
-            c.ShopSettings.ShopItems = {Item("1"), Item("12")};
-        });
+        MakeConfigs(
+            [](Configs& c)
+            {
+                c.AllEffects.Data = TarselTest::TestEffects();
+                c.AllEffects.OnLoaded();
+                c.PlayConfig.TarselAmount = 4;
+                c.ShopSettings.ShopItems = {Item("1"), Item("12")};
+            });
     }
     static ShopItemData Item(const char* uid)
     {
@@ -141,7 +143,8 @@ TEST_F(AutopilotMatch, PlaysAMatchByItself)
 
 TEST_F(AutopilotMatch, TheSameSeedPlaysTheSameMatch)
 {
-    auto play = [this] {
+    auto play = [this]
+    {
         TearDown();
         SetUp();
         Random::Seed(7);
@@ -150,7 +153,8 @@ TEST_F(AutopilotMatch, TheSameSeedPlaysTheSameMatch)
         Play(20.0f);
         const PickupReport::Figures& f = PickupReport::Get();
         const Pawn* p = Playground::I().TarselState->PController->MyPawn.Get();
-        return std::tuple{f.FoodPlaced, f.FoodEatenByPlayer, f.FoodEatenByAI, f.Recycled, p->CurrentScore, p->POS()};
+        return std::tuple{f.FoodPlaced, f.FoodEatenByPlayer, f.FoodEatenByAI,
+                          f.Recycled,   p->CurrentScore,     p->POS()};
     };
     const auto first = play();
     const auto second = play();

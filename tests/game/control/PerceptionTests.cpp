@@ -71,13 +71,15 @@ TEST_F(Perception, TheWormsOwnBodyIsNeverSeenButOthersAre)
 {
     Worm->UpdateScore(200); // 20 more segments, every fifth one solid, all within sight
     Step(3);
-    auto ownSegment = [&](GameObject* g) {
+    auto ownSegment = [&](GameObject* g)
+    {
         for (const auto& b : Worm->Body)
             if (&b->GetGameObject() == g) return true;
         return g == &Worm->Tail->GetGameObject();
     };
     if (const auto* bodies = Sight->InSight(Sight->WormBodyLayer))
-        for (const auto& r : *bodies) EXPECT_FALSE(ownSegment(r.Get()));
+        for (const auto& r : *bodies)
+            EXPECT_FALSE(ownSegment(r.Get()));
     EXPECT_EQ(Sight->GetNearestWorm(), nullptr) << "nor its own head or catcher";
 
     Pawn* other = StillWorm<AIController>("BP_AIController", {4, 0, 0}, 2);

@@ -91,19 +91,20 @@ TEST_F(Effects, FactoryBuildsTheImplementationTheRecordNames)
     {
         const char* ImplUID;
         const char* Type; // empty: no effect
-    } cases[] = {{"SPEED_MF", "speed"},       {"PICKUP_RADIUS_MF", "radius"}, {"CAM_FOV_MF", "camera"},
-                 {"INVULNERABILITY", "shield"}, {"speed_mf", ""},            {"", ""}};
+    } cases[] = {{"SPEED_MF", "speed"},    {"PICKUP_RADIUS_MF", "radius"},
+                 {"CAM_FOV_MF", "camera"}, {"INVULNERABILITY", "shield"},
+                 {"speed_mf", ""},         {"", ""}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.ImplUID);
         FEffect rec{.UID = "X", .ImplUID = c.ImplUID};
         auto e = EffectsFactory::GetImplementation(&rec);
-        const std::string type = !e                                               ? ""
-                                 : dynamic_cast<EffectSpeedMF*>(e.get())          ? "speed"
-                                 : dynamic_cast<EffectPickupRadiusMF*>(e.get())   ? "radius"
-                                 : dynamic_cast<EffectCamFOVMF*>(e.get())         ? "camera"
+        const std::string type = !e                                              ? ""
+                                 : dynamic_cast<EffectSpeedMF*>(e.get())         ? "speed"
+                                 : dynamic_cast<EffectPickupRadiusMF*>(e.get())  ? "radius"
+                                 : dynamic_cast<EffectCamFOVMF*>(e.get())        ? "camera"
                                  : dynamic_cast<EffectInvulnerability*>(e.get()) ? "shield"
-                                                                                  : "?";
+                                                                                 : "?";
         EXPECT_EQ(type, c.Type);
     }
     EXPECT_EQ(EffectsFactory::GetImplementation(nullptr), nullptr);
@@ -144,7 +145,8 @@ TEST_F(Effects, SpeedEffectMultipliesSpeedAndChargesTheRoundedScoreEverySecond)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.FVals.size() > 1 ? c.FVals[1] : 0.0f);
-        FEffect rec{.UID = "Fast", .ImplUID = "SPEED_MF", .bTicking = true, .Duration = 3.2f, .FVals = c.FVals};
+        FEffect rec{
+            .UID = "Fast", .ImplUID = "SPEED_MF", .bTicking = true, .Duration = 3.2f, .FVals = c.FVals};
         Worm->UpdateScore(1000 - Worm->CurrentScore);
         StepSeconds(0.5f); // between two ticks of the worm's rhythm
         Fx->ApplyEffect(EffectsFactory::GetImplementation(&rec));
@@ -160,10 +162,12 @@ TEST_F(Effects, AnEffectWithoutDurationActsOnceAndIsNeverUndone)
 {
     EffectBase* reported = nullptr;
     EventToken tok = EventToken::Make();
-    Fx->EventOnNewEffect.Add(tok, [&](Pawn* owner, EffectBase* e) {
-        EXPECT_EQ(owner, Worm);
-        reported = e;
-    });
+    Fx->EventOnNewEffect.Add(tok,
+                             [&](Pawn* owner, EffectBase* e)
+                             {
+                                 EXPECT_EQ(owner, Worm);
+                                 reported = e;
+                             });
     Apply("Once");
     EXPECT_NE(reported, nullptr);
     EXPECT_TRUE(Fx->AllEffects.empty());

@@ -37,7 +37,8 @@ TEST_F(MatchSound, TheArenaListsItsClipsAndMusic)
     ASSERT_NE(Pelorin::Audio::I(), nullptr);
     const auto& clips = Pelorin::Audio::I()->TypeClipTable();
     ASSERT_TRUE(clips);
-    for (const char* id : {"Eat", "Boost", "Shield", "Death", "Revive", "Click", "Tick", "Coin", "Win", "Lose", "Popup"})
+    for (const char* id :
+         {"Eat", "Boost", "Shield", "Death", "Revive", "Click", "Tick", "Coin", "Win", "Lose", "Popup"})
         EXPECT_TRUE(clips->count(std::string_view(id))) << id;
     EXPECT_EQ(clips->find(std::string_view("Eat"))->second.size(), 4u) << "one bite draws one of four";
     ASSERT_TRUE(Pelorin::Audio::I()->MusicSource && Pelorin::Audio::I()->MusicSource->Clip);

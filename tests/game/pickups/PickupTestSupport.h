@@ -28,11 +28,24 @@ inline std::vector<Tarsel::FEffect> TestEffects()
 {
     return {
         {.UID = "Invulnerability", .ImplUID = "INVULNERABILITY", .Duration = 10, .bUnique = true},
-        {.UID = "SpeedUp", .ImplUID = "SPEED_MF", .bTicking = true, .Duration = 6, .bUnique = true, .FVals = {2, -5}},
-        {.UID = "SpeedUpButton", .ImplUID = "SPEED_MF", .bTicking = true, .Duration = 600, .bUnique = true,
+        {.UID = "SpeedUp",
+         .ImplUID = "SPEED_MF",
+         .bTicking = true,
+         .Duration = 6,
+         .bUnique = true,
+         .FVals = {2, -5}},
+        {.UID = "SpeedUpButton",
+         .ImplUID = "SPEED_MF",
+         .bTicking = true,
+         .Duration = 600,
+         .bUnique = true,
          .FVals = {1.8f, -5}},
         {.UID = "CameraFOVInc", .ImplUID = "CAM_FOV_MF", .Duration = 10, .bUnique = true, .FVals = {1.5f}},
-        {.UID = "PickupRadiusInc", .ImplUID = "PICKUP_RADIUS_MF", .Duration = 10, .bUnique = true, .FVals = {2}},
+        {.UID = "PickupRadiusInc",
+         .ImplUID = "PICKUP_RADIUS_MF",
+         .Duration = 10,
+         .bUnique = true,
+         .FVals = {2}},
         {.UID = "Stacking", .ImplUID = "SPEED_MF", .Duration = 4, .FVals = {2}},
         {.UID = "Once", .ImplUID = "SPEED_MF", .Duration = 0, .FVals = {2}},
     };
@@ -52,11 +65,13 @@ protected:
     /// The configuration holder with the test effects; spawn invulnerability off unless asked.
     Tarsel::Configs* MakeEffectConfigs(bool bSpawnInvulnerability = false)
     {
-        return MakeConfigs([bSpawnInvulnerability](Tarsel::Configs& c) {
-            c.AllEffects.Data = TestEffects();
-            if (!bSpawnInvulnerability) c.AllEffects.Data.erase(c.AllEffects.Data.begin());
-            c.AllEffects.OnLoaded();
-        });
+        return MakeConfigs(
+            [bSpawnInvulnerability](Tarsel::Configs& c)
+            {
+                c.AllEffects.Data = TestEffects();
+                if (!bSpawnInvulnerability) c.AllEffects.Data.erase(c.AllEffects.Data.begin());
+                c.AllEffects.OnLoaded();
+            });
     }
 
     /// The worm pools and the pickup pools (LIMIT, as in the arena).
@@ -66,9 +81,9 @@ protected:
         Engine::GameObject* go = Engine::GameObject::Create("TheObjectPool");
         auto* pool = go->AddComponent<Pelorin::TheObjectPool>();
         using RP = Pelorin::TheObjectPool::ResizePolicy;
-        for (auto [tag, size, policy] : {std::tuple{"BP_WormBody", 128, RP::GROW}, std::tuple{"BP_PawnTail", 8, RP::GROW},
-                                         std::tuple{"VFX_INVULNERABILITY", 8, RP::GROW},
-                                         std::tuple{"DeltaScoreVisual", 4, RP::REUSE}})
+        for (auto [tag, size, policy] :
+             {std::tuple{"BP_WormBody", 128, RP::GROW}, std::tuple{"BP_PawnTail", 8, RP::GROW},
+              std::tuple{"VFX_INVULNERABILITY", 8, RP::GROW}, std::tuple{"DeltaScoreVisual", 4, RP::REUSE}})
         {
             Pelorin::TheObjectPool::Pool d{.Tag = tag, .Size = size, .Resize = policy};
             d.Templates.emplace_back(Pelorin::TheObjectPool::TemplateFromAddress(tag, &go->GetTransform()));
@@ -114,7 +129,10 @@ protected:
         if (item) item->Show(false);
         return item;
     }
-    Tarsel::PickupItem* PlaceFood(Engine::Vec3 Pos) { return Place(Tarsel::Constants::PickUps::PickupFood, Pos); }
+    Tarsel::PickupItem* PlaceFood(Engine::Vec3 Pos)
+    {
+        return Place(Tarsel::Constants::PickUps::PickupFood, Pos);
+    }
 
     /// A worm standing still at `Pos`, steered by a controller of the template (not yet active).
     template <typename C> Tarsel::Pawn* StillWorm(const char* Template, Engine::Vec3 Pos, int ID)
@@ -123,7 +141,10 @@ protected:
         w->Move->Speed = 0;
         return w;
     }
-    Tarsel::AIController* AIOf(Tarsel::Pawn* w) { return dynamic_cast<Tarsel::AIController*>(w->Controller.Get()); }
+    Tarsel::AIController* AIOf(Tarsel::Pawn* w)
+    {
+        return dynamic_cast<Tarsel::AIController*>(w->Controller.Get());
+    }
 
     static int FoodInUse() { return InUse("Pickup_Food"); }
 };

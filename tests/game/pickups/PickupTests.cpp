@@ -59,10 +59,12 @@ TEST_F(Pickups, CollectionScoresAtContactThenTheFlightEndsInThePool)
     PickupItem* food = PlaceFood(Worm->POS() + Vec3{0.5f, 0, 0});
     int disabled = 0;
     EventToken tok = EventToken::Make();
-    food->EventOnDisable.Add(tok, [&](PickupItem* it) {
-        EXPECT_EQ(it, food);
-        ++disabled;
-    });
+    food->EventOnDisable.Add(tok,
+                             [&](PickupItem* it)
+                             {
+                                 EXPECT_EQ(it, food);
+                                 ++disabled;
+                             });
     const int before = Worm->CurrentScore;
     const int inUse = FoodInUse();
     Step();
@@ -100,12 +102,15 @@ TEST_F(Pickups, FoodShownOutsideTheSpawnersCircleGoesStraightBackToThePool)
     MakeMatch(nullptr)->PickupSpawner = spawner;
     // Food learns of the spawner when it first starts: hand every object out once.
     std::vector<PickupItem*> warm;
-    while (PickupItem* f = PlaceFood({-50, -50, 0})) warm.push_back(f);
+    while (PickupItem* f = PlaceFood({-50, -50, 0}))
+        warm.push_back(f);
     Step();
-    for (PickupItem* f : warm) Pelorin::PoolExtensionMethods::PoolDestroy(&f->GetGameObject());
+    for (PickupItem* f : warm)
+        Pelorin::PoolExtensionMethods::PoolDestroy(&f->GetGameObject());
     const int before = FoodInUse();
 
-    GameObject* go = Pelorin::TheObjectPool::Get(Constants::PickUps::PickupFood, {100, 111, 0}, Quat::Identity(), true);
+    GameObject* go =
+        Pelorin::TheObjectPool::Get(Constants::PickUps::PickupFood, {100, 111, 0}, Quat::Identity(), true);
     auto* outside = go->GetComponent<PickupItem>();
     outside->Show(true);
     EXPECT_EQ(FoodInUse(), before) << "back in the pool, never shown";
@@ -158,7 +163,8 @@ TEST_F(Pickups, APickupDestroyedInFlightLeavesNoTween)
 TEST_F(Pickups, PickupsAliveCountFollowsThePool)
 {
     const int base = PickupReport::Get().PickupsAlive;
-    for (int i = 0; i < 5; ++i) PlaceFood({50.0f + i, 50, 0});
+    for (int i = 0; i < 5; ++i)
+        PlaceFood({50.0f + i, 50, 0});
     EXPECT_EQ(PickupReport::Get().PickupsAlive, base + 5);
     EXPECT_GE(PickupReport::Get().PickupsAlivePeak, base + 5);
     PickupItem* f = PlaceFood(Worm->POS());

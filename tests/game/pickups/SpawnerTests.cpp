@@ -27,11 +27,15 @@ protected:
         Step();
         return S;
     }
-    void Begin(Vec2 Area = {1000, 1000}, float CamSize = 20) { S->BeginPlay(Player->Move.Get(), CamSize, Area); }
+    void Begin(Vec2 Area = {1000, 1000}, float CamSize = 20)
+    {
+        S->BeginPlay(Player->Move.Get(), CamSize, Area);
+    }
     std::vector<PickupItem*> LiveFood() const
     {
         std::vector<PickupItem*> out;
-        for (PickupFood* f : FindObjectsOfType<PickupFood>()) out.push_back(f);
+        for (PickupFood* f : FindObjectsOfType<PickupFood>())
+            out.push_back(f);
         return out;
     }
 
@@ -52,7 +56,8 @@ TEST_F(Spawner, FirstScatterPlacesOneItemPerFrameBetweenTheFreeZoneAndTheBaseRad
         Step();
         counts.push_back(FoodInUse());
     }
-    for (int i = 0; i < 40; ++i) EXPECT_EQ(counts[static_cast<std::size_t>(i)], i + 1) << "frame " << i;
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(counts[static_cast<std::size_t>(i)], i + 1) << "frame " << i;
     EXPECT_EQ(counts.back(), 40);
     for (PickupItem* f : LiveFood())
     {
@@ -86,9 +91,10 @@ TEST_F(Spawner, GameAreaAndCircleFollowTheirRules)
     {
         Vec2 P;
         bool bInside;
-    } area[] = {{{97.5f, 0}, false}, {{96.9f, 0}, true},  {{-97.5f, 0}, false},
-                {{0, 47}, false},    {{0, 46.9f}, true},  {{0, -47.2f}, false}};
-    for (const Case& c : area) EXPECT_EQ(S->InsideGameArea(c.P), c.bInside) << c.P.X << ", " << c.P.Y;
+    } area[] = {{{97.5f, 0}, false}, {{96.9f, 0}, true}, {{-97.5f, 0}, false},
+                {{0, 47}, false},    {{0, 46.9f}, true}, {{0, -47.2f}, false}};
+    for (const Case& c : area)
+        EXPECT_EQ(S->InsideGameArea(c.P), c.bInside) << c.P.X << ", " << c.P.Y;
     EXPECT_FLOAT_EQ(S->CurrentRadius(), 60.0f);
     S->SetNewRadius(30);
     EXPECT_FLOAT_EQ(S->CurrentRadius(), 90.0f) << "ColliderRadius x AimOrthoSize / StartCamSize";
@@ -114,7 +120,8 @@ TEST_F(Spawner, ADeadWormBecomesTwoFoodPerPointInsideTheCircleOverTheFollowingFr
     EXPECT_LT(FoodInUse(), 62);
     StepSeconds(0.2f);
     EXPECT_EQ(FoodInUse(), 62) << "head and 30 segments, two each, over about 1.55 seconds";
-    for (PickupItem* f : LiveFood()) EXPECT_LT(f->GetTransform().Position().X, 26.5f);
+    for (PickupItem* f : LiveFood())
+        EXPECT_LT(f->GetTransform().Position().X, 26.5f);
     S->SpawnFoodOnPoints({});
     EXPECT_EQ(FoodInUse(), 62);
 }
@@ -207,7 +214,8 @@ TEST_F(Spawner, AnExhaustedFoodPoolPlacesWhatItHasWithoutComplaint)
     Begin();
     StepSeconds(1.0f);
     EXPECT_EQ(FoodInUse(), 10);
-    for (const LogEntry& e : Log::Captured()) EXPECT_NE(e.Level, LogLevel::Error) << e.Message;
+    for (const LogEntry& e : Log::Captured())
+        EXPECT_NE(e.Level, LogLevel::Error) << e.Message;
 }
 
 TEST_F(Spawner, ShippedSceneValuesAreReadAndSane)
@@ -220,7 +228,8 @@ TEST_F(Spawner, ShippedSceneValuesAreReadAndSane)
     EXPECT_LT(S->SpawnAheadAmount.X, S->SpawnAheadAmount.Y);
     EXPECT_LT(S->SpawnAheadScatterAngle.X, S->SpawnAheadScatterAngle.Y);
     EXPECT_GT(S->SpawnAheadRadiusFraction.X, 0.0f);
-    EXPECT_LE(S->SpawnAheadRadiusFraction.Y, 1.0f) << "batches beyond the circle would be sent back when shown";
+    EXPECT_LE(S->SpawnAheadRadiusFraction.Y, 1.0f)
+        << "batches beyond the circle would be sent back when shown";
     ASSERT_FALSE(S->AvailableBoostPickups.empty());
     for (const std::string& tag : S->AvailableBoostPickups)
         EXPECT_TRUE(Templates::Exists(PickupTemplates::BoostTemplate(tag))) << tag;
