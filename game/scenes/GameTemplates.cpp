@@ -9,6 +9,7 @@
 #include "game/control/AIController.h"
 #include "game/control/PlayerController.h"
 #include "game/pickups/Effects.h"
+#include "game/pickups/MatchAudio.h"
 #include "game/pickups/PickupTemplates.h"
 #include "game/scenes/GameScenes.h"
 #include "game/worm/Follower.h"
@@ -55,6 +56,7 @@ void BuildWorm(GameObject& root)
     auto* ph = head->AddComponent<PawnHead>();
     ph->MyCollider = headCollider;
     ph->SRenderer = headSprite;
+    MatchAudio::AddWormSounds(*head);
     auto* move = head->AddComponent<Move2D>();
 
     GameObject* catcherGo = Child(*head, "PickupCatcher");

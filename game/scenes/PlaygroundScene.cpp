@@ -1,17 +1,20 @@
 // The arena scene "Playground": camera with its following rig and gradient plane, the object pools,
 // the match manager, the environment (background, walls, spawn points), the match set-up with its
 // containers, the pickup spawner and the match screen.
+#include "engine/app/App.h"
 #include "engine/assets/Assets.h"
 #include "engine/components/Collider2D.h"
 #include "engine/components/Rendering.h"
 #include "framework/pool/TheObjectPool.h"
 #include "game/app/Constants.h"
+#include "game/control/Autopilot.h"
 #include "game/control/PlayerInput.h"
 #include "game/match/MatchCamera.h"
 #include "game/match/MatchReport.h"
 #include "game/match/Playground.h"
 #include "game/match/PlaygroundEnvironment.h"
 #include "game/match/PlaygroundInitialize.h"
+#include "game/pickups/MatchAudio.h"
 #include "game/pickups/PickupSpawner.h"
 #include "game/pickups/PickupTemplates.h"
 #include "game/scenes/GameScenes.h"
@@ -144,6 +147,8 @@ void BuildPlayground()
     match->PickupSpawner = spawner;
     match->TarselInit = init;
     match->VCam = vcam;
+    MatchAudio::AddSceneAudio(*matchGo);
+    if (Engine::App::Options().bAutoplay) Autopilot::Install();
 }
 } // namespace
 
