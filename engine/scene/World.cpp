@@ -406,17 +406,7 @@ void World::DestroyTree(GameObject& g)
     {
         Component* c = g.Components[i].get();
         if (c->bDestroyCalled) continue;
-        c->bDestroyCalled = true;
-        if (c->bCreated) c->OnDestroy();
-        StopRoutinesOf(c);
-        CancelInvoke(c, {}, true);
-        if (c->UpdateSlot >= 0 && static_cast<size_t>(c->UpdateSlot) < P->Updatables.size() &&
-            P->Updatables[c->UpdateSlot] == c)
-        {
-            P->Updatables[c->UpdateSlot] = nullptr;
-            P->bUpdatablesHoles = true;
-        }
-        c->UpdateSlot = -1;
+        FinishComponent(c);
     }
     for (auto& c : g.Components) c->KillLife();
     if (Transform* parent = g.GetTransform().Parent()) std::erase(parent->Children, &g.GetTransform());
@@ -424,14 +414,8 @@ void World::DestroyTree(GameObject& g)
     g.KillLife();
 }
 
-void World::DestroyComponentNow(Component* c)
+void World::FinishComponent(Component* c)
 {
-    if (c->bDestroyCalled) return;
-    if (c->bEnabledCalled)
-    {
-        c->bEnabledCalled = false;
-        c->OnDisable();
-    }
     c->bDestroyCalled = true;
     if (c->bCreated) c->OnDestroy();
     StopRoutinesOf(c);
@@ -442,6 +426,18 @@ void World::DestroyComponentNow(Component* c)
         P->Updatables[c->UpdateSlot] = nullptr;
         P->bUpdatablesHoles = true;
     }
+    c->UpdateSlot = -1;
+}
+
+void World::DestroyComponentNow(Component* c)
+{
+    if (c->bDestroyCalled) return;
+    if (c->bEnabledCalled)
+    {
+        c->bEnabledCalled = false;
+        c->OnDisable();
+    }
+    FinishComponent(c);
     c->KillLife();
     auto& comps = c->Owner->Components;
     for (auto it = comps.begin(); it != comps.end(); ++it)

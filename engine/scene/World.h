@@ -96,6 +96,8 @@ private:
     void ActivateTree(GameObject& g, bool active);
     void DestroyTree(GameObject& g);
     void DestroyComponentNow(Component* c);
+    /// OnDestroy, routines and delayed calls stopped, out of the update list.
+    void FinishComponent(Component* c);
     void RunRoutines();
     void RunInvokes();
     void CompactRegistry();
