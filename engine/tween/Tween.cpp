@@ -221,6 +221,20 @@ void Store(float* dst, Vec3 v)
     dst[1] = v.Y;
     dst[2] = v.Z;
 }
+
+/// Point at `u` (0..1) of Catmull-Rom segment `seg` through `knots`; the ends repeat their knot.
+Vec3 CatmullRom(const std::vector<Vec3>& knots, size_t seg, float u)
+{
+    const Vec3& p1 = knots[seg];
+    const Vec3& p2 = knots[seg + 1];
+    const Vec3& p0 = seg > 0 ? knots[seg - 1] : p1;
+    const Vec3& p3 = seg + 2 < knots.size() ? knots[seg + 2] : p2;
+    float u2 = u * u, u3 = u2 * u;
+    return (p1 * 2.0f + (p2 - p0) * u + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * u2 +
+            (p1 * 3.0f - p0 - p2 * 3.0f + p3) * u3) *
+           0.5f;
+}
+
 Vec3 Load3(const float* v) { return {v[0], v[1], v[2]}; }
 
 void BuildPath(Slot& s)
@@ -233,23 +247,13 @@ void BuildPath(Slot& s)
     const size_t segs = s.Knots.size() - 1;
     s.Lengths.clear();
     s.Lengths.push_back(0);
-    auto at = [&](size_t seg, float u) {
-        const Vec3& p1 = s.Knots[seg];
-        const Vec3& p2 = s.Knots[seg + 1];
-        const Vec3& p0 = seg > 0 ? s.Knots[seg - 1] : p1;
-        const Vec3& p3 = seg + 2 < s.Knots.size() ? s.Knots[seg + 2] : p2;
-        float u2 = u * u, u3 = u2 * u;
-        return (p1 * 2.0f + (p2 - p0) * u + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * u2 +
-                (p1 * 3.0f - p0 - p2 * 3.0f + p3) * u3) *
-               0.5f;
-    };
     float total = 0;
     for (size_t seg = 0; seg < segs; ++seg)
     {
         Vec3 prev = s.Knots[seg];
         for (int i = 1; i <= res; ++i)
         {
-            Vec3 cur = at(seg, static_cast<float>(i) / res);
+            Vec3 cur = CatmullRom(s.Knots, seg, static_cast<float>(i) / res);
             total += Vec3::Distance(prev, cur);
             s.Lengths.push_back(total);
             prev = cur;
@@ -280,14 +284,7 @@ Vec3 PathPoint(const Slot& s, float e)
     float segF = sample / res;
     size_t seg = std::min(static_cast<size_t>(segF), segs - 1);
     float u = std::clamp(segF - static_cast<float>(seg), 0.0f, 1.0f);
-    const Vec3& p1 = s.Knots[seg];
-    const Vec3& p2 = s.Knots[seg + 1];
-    const Vec3& p0 = seg > 0 ? s.Knots[seg - 1] : p1;
-    const Vec3& p3 = seg + 2 < s.Knots.size() ? s.Knots[seg + 2] : p2;
-    float u2 = u * u, u3 = u2 * u;
-    return (p1 * 2.0f + (p2 - p0) * u + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * u2 +
-            (p1 * 3.0f - p0 - p2 * 3.0f + p3) * u3) *
-           0.5f;
+    return CatmullRom(s.Knots, seg, u);
 }
 
 /// Reads the start value. Called once, when the tween starts (after its delay).
