@@ -13,6 +13,7 @@
 #include <new>
 #include <string>
 
+#include "engine/core/HeapCounter.h"
 #include "engine/input/Input.h"
 #include "engine/render/RenderServer.h"
 #include "engine/scene/World.h"
@@ -21,17 +22,8 @@
 
 namespace
 {
-std::atomic<long> GAllocs{0};
+long Allocs() { return static_cast<long>(Engine::HeapCounter::Count()); }
 } // namespace
-
-void* operator new(std::size_t n)
-{
-    GAllocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace Engine;
 
@@ -80,10 +72,10 @@ void BM_UiEventPass(benchmark::State& state)
 {
     BuildLobby(static_cast<int>(state.range(0)));
     for (int i = 0; i < 3; ++i) EventSystem::Process(); // warm caches: text sizes, list capacity
-    const long before = GAllocs.load();
+    const long before = Allocs();
     for (auto _ : state) EventSystem::Process();
     state.counters["allocs/frame"] =
-        benchmark::Counter(double(GAllocs.load() - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(double(Allocs() - before), benchmark::Counter::kAvgIterations);
     World::Reset();
 }
 BENCHMARK(BM_UiEventPass)->Arg(10)->Arg(50)->Arg(200);
@@ -99,10 +91,10 @@ void BM_UiSubmit(benchmark::State& state)
         server.EndFrame();
     };
     for (int i = 0; i < 3; ++i) frame();
-    const long before = GAllocs.load();
+    const long before = Allocs();
     for (auto _ : state) frame();
     state.counters["allocs/frame"] =
-        benchmark::Counter(double(GAllocs.load() - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(double(Allocs() - before), benchmark::Counter::kAvgIterations);
     state.counters["drawn"] = Ui::LastDrawnCount();
     state.counters["culled"] = Ui::LastCulledCount();
     World::Reset();
@@ -120,10 +112,10 @@ void BM_Tweens(benchmark::State& state)
         Tweens::Scale(g->GetTransform(), 1.2f, 0.5f + 0.001f * i).SetLoops(-1, LoopType::Yoyo);
     }
     Tweens::Advance(1.0f / 60, 1.0f / 60);
-    const long before = GAllocs.load();
+    const long before = Allocs();
     for (auto _ : state) Tweens::Advance(1.0f / 60, 1.0f / 60);
     state.counters["allocs/frame"] =
-        benchmark::Counter(double(GAllocs.load() - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(double(Allocs() - before), benchmark::Counter::kAvgIterations);
     state.counters["per_tween"] =
         benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     World::Reset();

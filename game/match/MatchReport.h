@@ -23,7 +23,16 @@ struct Figures
     int LongestWormSegments = 0;
     int LongestWormScore = 0;
     int ScoreChanges = 0;
+    /// Heap allocations in steady play: frames of a running match with the player's worm alive for
+    /// at least SteadyAfterSeconds (so arena loads, revives and the screens between are left out).
+    long long SteadyFrames = 0;
+    long long SteadyAllocations = 0;
+    long long SteadyFramesWithAllocations = 0;
+    long long MaxAllocationsInASteadyFrame = 0;
 };
+
+/// Seconds of uninterrupted play after which frames count as steady.
+constexpr float SteadyAfterSeconds = 2.0f;
 
 Figures& Get();
 void Reset();
