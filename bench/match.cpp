@@ -59,7 +59,8 @@ void GrowArena(float side, int worms)
     const int perRow = std::max(4, static_cast<int>(std::ceil(std::sqrt(static_cast<float>(worms)))));
     const float step = side * 0.8f / static_cast<float>(perRow);
     std::vector<GameObject*> points;
-    for (int i = 0; i < parent.ChildCount(); ++i) points.push_back(&parent.GetChild(i)->GetGameObject());
+    for (int i = 0; i < parent.ChildCount(); ++i)
+        points.push_back(&parent.GetChild(i)->GetGameObject());
     for (int i = 0; i < perRow * perRow; ++i)
     {
         GameObject* p = i < static_cast<int>(points.size()) ? points[static_cast<std::size_t>(i)]
@@ -92,7 +93,8 @@ bool StartArena(const std::function<void(Tarsel::Configs&)>& edit, float side, i
     if (!Tarsel::Playground::Exist() || !Tarsel::Playground::I().TarselState) return false;
     if (Tarsel::PlayerController* pc = Tarsel::Playground::I().TarselState->PController.Get())
         if (Tarsel::Pawn* p = pc->MyPawn.Get()) p->EventOnWormDead.Clear();
-    for (float t = 0; t < warmSeconds; t += Dt) Frame();
+    for (float t = 0; t < warmSeconds; t += Dt)
+        Frame();
     return true;
 }
 
@@ -118,7 +120,8 @@ void RunFrames(benchmark::State& state)
         Frame();
         ++frames;
     }
-    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    const double ns =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
     const uint64_t allocs = HeapCounter::Count() - allocsBefore;
     state.counters["segments"] = segments;
     state.counters["worms"] = worms;
@@ -148,7 +151,8 @@ void BM_MatchFrame_Default(benchmark::State& state)
 /// Worms of `perWorm` segments that keep their length.
 std::function<void(Tarsel::Configs&)> FixedWorms(int worms, int perWorm)
 {
-    return [=](Tarsel::Configs& c) {
+    return [=](Tarsel::Configs& c)
+    {
         c.PlayConfig.TarselAmount = worms;
         c.PlayConfig.InitialTarselLength = perWorm - 1;
         c.PlayConfig.InitialRoomScoreRange = {0, 1};

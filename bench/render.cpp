@@ -22,7 +22,10 @@ using namespace Engine;
 // Heap allocations are counted by engine/core/HeapCounter (the server promises none per frame).
 namespace
 {
-long Allocations() { return static_cast<long>(HeapCounter::Count()); }
+long Allocations()
+{
+    return static_cast<long>(HeapCounter::Count());
+}
 } // namespace
 
 namespace

@@ -22,7 +22,10 @@
 
 namespace
 {
-long Allocs() { return static_cast<long>(Engine::HeapCounter::Count()); }
+long Allocs()
+{
+    return static_cast<long>(Engine::HeapCounter::Count());
+}
 } // namespace
 
 using namespace Engine;
@@ -36,7 +39,8 @@ void BuildLobby(int rows)
     Input::SetScreenSizeOverride({1080, 1920});
     Canvas* canvas = Ui::CreateCanvas("Lobby");
     Transform& top = canvas->GetTransform();
-    Ui::CreateStretched("Background", top)->GetGameObject().AddComponent<Image>()->Tint = Color::Hex(0x203040);
+    Ui::CreateStretched("Background", top)->GetGameObject().AddComponent<Image>()->Tint =
+        Color::Hex(0x203040);
     Ui::CreateText("Coins", top, "12 345", 56, {400, 90}, {-300, -80}, {0.5f, 1});
     Ui::CreateButton("Play", top, "Играть", {500, 160}, {0, 200}, {0.5f, 0});
 
@@ -71,9 +75,11 @@ void BuildLobby(int rows)
 void BM_UiEventPass(benchmark::State& state)
 {
     BuildLobby(static_cast<int>(state.range(0)));
-    for (int i = 0; i < 3; ++i) EventSystem::Process(); // warm caches: text sizes, list capacity
+    for (int i = 0; i < 3; ++i)
+        EventSystem::Process(); // warm caches: text sizes, list capacity
     const long before = Allocs();
-    for (auto _ : state) EventSystem::Process();
+    for (auto _ : state)
+        EventSystem::Process();
     state.counters["allocs/frame"] =
         benchmark::Counter(double(Allocs() - before), benchmark::Counter::kAvgIterations);
     World::Reset();
@@ -85,14 +91,17 @@ void BM_UiSubmit(benchmark::State& state)
     RenderServer server;
     server.Init(RenderConfig{.Headless = true, .Width = 1080, .Height = 1920, .DrawPixels = false});
     BuildLobby(static_cast<int>(state.range(0)));
-    auto frame = [&] {
+    auto frame = [&]
+    {
         server.BeginFrame(CameraState{});
         Ui::Submit(server);
         server.EndFrame();
     };
-    for (int i = 0; i < 3; ++i) frame();
+    for (int i = 0; i < 3; ++i)
+        frame();
     const long before = Allocs();
-    for (auto _ : state) frame();
+    for (auto _ : state)
+        frame();
     state.counters["allocs/frame"] =
         benchmark::Counter(double(Allocs() - before), benchmark::Counter::kAvgIterations);
     state.counters["drawn"] = Ui::LastDrawnCount();
@@ -113,11 +122,12 @@ void BM_Tweens(benchmark::State& state)
     }
     Tweens::Advance(1.0f / 60, 1.0f / 60);
     const long before = Allocs();
-    for (auto _ : state) Tweens::Advance(1.0f / 60, 1.0f / 60);
+    for (auto _ : state)
+        Tweens::Advance(1.0f / 60, 1.0f / 60);
     state.counters["allocs/frame"] =
         benchmark::Counter(double(Allocs() - before), benchmark::Counter::kAvgIterations);
-    state.counters["per_tween"] =
-        benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_tween"] = benchmark::Counter(
+        double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     World::Reset();
 }
 BENCHMARK(BM_Tweens)->Arg(100)->Arg(1000)->Arg(10000);

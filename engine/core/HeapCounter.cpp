@@ -22,8 +22,14 @@ std::atomic<uint64_t> Allocations{0};
 
 namespace Engine::HeapCounter
 {
-uint64_t Count() { return Allocations.load(std::memory_order_relaxed); }
-bool Available() { return TARSEL_COUNT_HEAP != 0; }
+uint64_t Count()
+{
+    return Allocations.load(std::memory_order_relaxed);
+}
+bool Available()
+{
+    return TARSEL_COUNT_HEAP != 0;
+}
 } // namespace Engine::HeapCounter
 
 #if TARSEL_COUNT_HEAP
@@ -45,8 +51,14 @@ void* AllocateAligned(std::size_t n, std::align_val_t a)
 }
 } // namespace
 
-void* operator new(std::size_t n) { return Allocate(n); }
-void* operator new[](std::size_t n) { return Allocate(n); }
+void* operator new(std::size_t n)
+{
+    return Allocate(n);
+}
+void* operator new[](std::size_t n)
+{
+    return Allocate(n);
+}
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept
 {
     Allocations.fetch_add(1, std::memory_order_relaxed);
@@ -57,16 +69,52 @@ void* operator new[](std::size_t n, const std::nothrow_t&) noexcept
     Allocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(n ? n : 1);
 }
-void* operator new(std::size_t n, std::align_val_t a) { return AllocateAligned(n, a); }
-void* operator new[](std::size_t n, std::align_val_t a) { return AllocateAligned(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void* operator new(std::size_t n, std::align_val_t a)
+{
+    return AllocateAligned(n, a);
+}
+void* operator new[](std::size_t n, std::align_val_t a)
+{
+    return AllocateAligned(n, a);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free(p);
+}
 #endif

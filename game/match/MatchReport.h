@@ -9,17 +9,17 @@ namespace Tarsel::MatchReport
 
 struct Figures
 {
-    int Matches = 0;          ///< arena set-ups completed
-    int FailedSetups = 0;     ///< arena loads whose configuration could not make a match
-    std::string LastFailure;  ///< the reason of the last failed set-up
-    int Worms = 0;            ///< worms of the last match
+    int Matches = 0;         ///< arena set-ups completed
+    int FailedSetups = 0;    ///< arena loads whose configuration could not make a match
+    std::string LastFailure; ///< the reason of the last failed set-up
+    int Worms = 0;           ///< worms of the last match
     int PlayerDeaths = 0;
     int AIDeaths = 0;
     int PlayerRevives = 0;
     int AIRevives = 0;
     int GameOvers = 0;
     int PlayerBestScore = 0;
-    int PlayerBestPlace = 0;  ///< best (lowest) place at a player's death; 0 before any
+    int PlayerBestPlace = 0; ///< best (lowest) place at a player's death; 0 before any
     int LongestWormSegments = 0;
     int LongestWormScore = 0;
     int ScoreChanges = 0;
