@@ -321,7 +321,16 @@ int Run(int argc, char** argv)
         o.Seed >= 0 ? static_cast<uint64_t>(o.Seed)
                     : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     Random::Seed(seed);
-    Prefs::Open(o.DataDir.empty() ? Prefs::DefaultDataDir() : o.DataDir);
+    const std::string dataDir = o.DataDir.empty() ? Prefs::DefaultDataDir() : o.DataDir;
+    if (!Prefs::Open(dataDir))
+    {
+        // Two games on one folder would overwrite each other's progress: the second one leaves.
+        std::fprintf(stderr,
+                     "tarsel: the data folder %s is in use by another running game; close it or pass another "
+                     "--data-dir\n",
+                     dataDir.c_str());
+        return 1;
+    }
     AudioServer::Init(headless);
 
     RenderServer render;
