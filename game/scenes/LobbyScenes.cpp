@@ -32,6 +32,10 @@
 #include "game/ui/lobby/UILobby.h"
 #include "game/ui/lobby/UIResources.h"
 #include "game/ui/lobby/UIUserStatsPanel.h"
+#include "game/ui/shop/ShopBuilder.h"
+#include "game/ui/shop/UIShop.h"
+#include "game/ui/wardrobe/WardrobeBuilder.h"
+#include "game/ui/wardrobe/WardrobePanel.h"
 #include "game/worm/LobbyWorm.h"
 #include "game/worm/PawnBody.h"
 
@@ -512,6 +516,8 @@ void BuildLobby()
     popups->GetGameObject().SetTag("PopupsContainer");
     lobby->UIPanels = &popups->GetGameObject();
     lobby->UIUserStatsPanel = BuildStatsPanel(popups->GetTransform());
+    lobby->WardrobePanel = WardrobeBuilder::Build(popups->GetTransform(), worm);
+    lobby->UIShop = ShopBuilder::Build(popups->GetTransform());
 
     GameObject* modeGo = GameObject::Create("LobbyGameMode");
     auto* mode = modeGo->AddComponent<LobbyGameMode>();

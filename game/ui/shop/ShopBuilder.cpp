@@ -7,6 +7,7 @@
 #include "game/ui/UIBoostView.h"
 #include "game/ui/UIUserBoosts.h"
 #include "game/ui/shop/ShopKit.h"
+#include "game/ui/shop/ShopReport.h"
 #include "game/ui/shop/ShopTemplates.h"
 #include "game/ui/shop/UIShop.h"
 
@@ -47,6 +48,7 @@ UIUserBoosts* BuildBoostsRow(Transform& card)
 UIShop* Build(Transform& popups)
 {
     ShopTemplates::Register();
+    ShopReport::Install();
     RectTransform* root = Ui::CreateStretched("UIShop", popups);
     GameObject& go = root->GetGameObject();
     auto* shop = go.AddComponent<UIShop>();

@@ -24,7 +24,7 @@ bool WearSkin(const std::string& UID)
     return true;
 }
 
-void ResourceEffect(Engine::Vec2 From, const Pelorin::Item& Granted)
+void ResourceEffect(Engine::Vec3 From, const Pelorin::Item& Granted)
 {
     if (Hooks().ResourceEffect) Hooks().ResourceEffect(From, Granted);
 }

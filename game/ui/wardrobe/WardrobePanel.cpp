@@ -5,6 +5,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "game/app/Configs.h"
+#include "game/ui/shop/ShopReport.h"
 #include "game/ui/shop/ShopServices.h"
 #include "game/ui/wardrobe/UIBuySkinButton.h"
 #include "game/ui/wardrobe/UITabs.h"
@@ -19,6 +20,7 @@ void WardrobePanel::Init()
 {
     GetGameObject().SetActive(true);
     Show();
+    ++ShopReport::Get().WardrobeOpenings;
     if (!Bodies.empty()) return;
     ChosenSkin = ShopServices::ActiveSkin();
     SetWorm(ChosenSkin);
