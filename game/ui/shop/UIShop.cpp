@@ -16,7 +16,7 @@ using namespace Engine;
 
 void UIShop::Preload()
 {
-    const auto* offers = Configs::GetShopData();
+    const auto* offers = ShopServices::ShopOffers();
     // Advertisement tiles need the advertisement service; a tile that can never be taken is not shown.
     const bool bAds = static_cast<bool>(UIServices::Hooks().TryShowAd);
     if (offers && bAds && Instances.empty())

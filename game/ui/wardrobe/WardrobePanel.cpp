@@ -24,7 +24,7 @@ void WardrobePanel::Init()
     if (!Bodies.empty()) return;
     ChosenSkin = ShopServices::ActiveSkin();
     SetWorm(ChosenSkin);
-    if (const auto* items = Configs::GetShopData()) ShopItems = *items;
+    if (const auto* items = ShopServices::ShopOffers()) ShopItems = *items;
     const Tarsel::ShopItemData* shown = nullptr;
     if (Tarsel::UITabs* tabs = UITabs.Get()) shown = tabs->Init(ShopItems, ChosenSkin);
     ShopItemData = shown ? std::optional(*shown) : std::nullopt;

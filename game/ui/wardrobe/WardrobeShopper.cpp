@@ -5,6 +5,7 @@
 #include "game/app/Configs.h"
 #include "game/app/Constants.h"
 #include "game/ui/UIServices.h"
+#include "game/ui/shop/ShopServices.h"
 #include "game/ui/lobby/UILobby.h"
 #include "game/ui/wardrobe/UIBuySkinButton.h"
 #include "game/ui/wardrobe/UITabs.h"
@@ -17,7 +18,7 @@ using namespace Engine;
 const ShopItemData* WardrobeShopper::AffordableSkin()
 {
     const Pelorin::Inventory* inv = UIServices::UserInventory();
-    const auto* offers = Configs::GetShopData();
+    const auto* offers = ShopServices::ShopOffers();
     if (!inv || !offers) return nullptr;
     const ShopItemData* best = nullptr;
     for (const ShopItemData& o : *offers)
@@ -34,7 +35,7 @@ const ShopItemData* WardrobeShopper::AffordableSkin()
 bool WardrobeShopper::SavingForASkin()
 {
     const Pelorin::Inventory* inv = UIServices::UserInventory();
-    const auto* offers = Configs::GetShopData();
+    const auto* offers = ShopServices::ShopOffers();
     if (!inv || !offers) return false;
     for (const ShopItemData& o : *offers)
         if (o.ItemWithPrice.Data.Type == Constants::Inv::Skin && o.ItemWithPrice.Cost &&
