@@ -516,7 +516,7 @@ void BuildLobby()
     popups->GetGameObject().SetTag("PopupsContainer");
     lobby->UIPanels = &popups->GetGameObject();
     lobby->UIUserStatsPanel = BuildStatsPanel(popups->GetTransform());
-    lobby->WardrobePanel = WardrobeBuilder::Build(popups->GetTransform(), worm);
+    lobby->WardrobePanel = WardrobeBuilder::Build(popups->GetTransform(), worm, &frame->GetGameObject());
     lobby->UIShop = ShopBuilder::Build(popups->GetTransform());
 
     GameObject* modeGo = GameObject::Create("LobbyGameMode");

@@ -58,6 +58,7 @@ UIShop* Build(Transform& popups)
 
     Image* card = Picture("Card", root->GetTransform(), "Popup", Center, {0, 0}, {1000, 1560});
     shop->InnerCGroup = card->GetGameObject().AddComponent<CanvasGroup>();
+    shop->Card = card->GetRectTransform();
     Transform& ct = card->GetTransform();
     Image* ribbon = Picture("Ribbon", ct, "Ribbon", Top, {0, 40}, {760, 170});
     LocLabel("Title", ribbon->GetTransform(), "SID_SHOP_TITLE", Center, {0, 16}, {560, 110},

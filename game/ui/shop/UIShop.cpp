@@ -38,6 +38,8 @@ void UIShop::Preload()
         }
     }
     if (GameObject* header = OffersHeader.Get()) header->SetActive(!Instances.empty());
+    if (RectTransform* card = Card.Get(); card && Instances.empty())
+        card->SetSizeDelta({card->SizeDelta().X, CardHeightWithoutTiles});
     if (!bSubscribed)
         if (Pelorin::Inventory* inv = UIServices::UserInventory())
         {
@@ -74,6 +76,8 @@ void UIShop::Inventory_EventOnPowerUpChanged(const Pelorin::Item& Current, int D
 void UIShop::Unsubscribe()
 {
     if (GameObject* header = OffersHeader.Get()) header->SetActive(!Instances.empty());
+    if (RectTransform* card = Card.Get(); card && Instances.empty())
+        card->SetSizeDelta({card->SizeDelta().X, CardHeightWithoutTiles});
     if (!bSubscribed) return;
     if (Pelorin::Inventory* inv = UIServices::UserInventory())
         inv->EventOnPowerUpChanged.Remove(this, &UIShop::Inventory_EventOnPowerUpChanged);

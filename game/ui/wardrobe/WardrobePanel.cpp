@@ -186,16 +186,23 @@ void WardrobePanel::OnShowStart()
     OnShowFinish();
 }
 
+void WardrobePanel::ShowLobby(bool bShow)
+{
+    if (Tarsel::LobbyWorm* worm = LobbyWorm.Get()) worm->GetGameObject().SetActive(bShow);
+    for (const auto& go : HiddenWhileOpen)
+        if (GameObject* g = go.Get()) g->SetActive(bShow);
+}
+
 void WardrobePanel::OnShowFinish()
 {
-    if (Tarsel::LobbyWorm* worm = LobbyWorm.Get()) worm->GetGameObject().SetActive(false);
+    ShowLobby(false);
     Panel::OnShowFinish();
 }
 
 void WardrobePanel::OnCloseStart()
 {
     if (GameObject* preview = Parent.Get()) preview->SetActive(false);
-    if (Tarsel::LobbyWorm* worm = LobbyWorm.Get()) worm->GetGameObject().SetActive(true);
+    ShowLobby(true);
     Panel::OnCloseStart();
     if (CanvasGroup* g = Group.Get())
     {
