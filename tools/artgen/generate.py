@@ -32,6 +32,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from concurrent.futures import ProcessPoolExecutor  # noqa: E402
 
 import arena  # noqa: E402
+import boxes  # noqa: E402
 import audio  # noqa: E402
 import lobby  # noqa: E402
 import output  # noqa: E402
@@ -54,6 +55,11 @@ def _skin_parts(skin):
     return skins.sprites(skin)
 
 
+def _ui_jobs():
+    """The pieces of the UI atlas: the screens' own, then the lobby's box art."""
+    return ui.jobs() + boxes.jobs()
+
+
 def build_jobs():
     """Every drawing job as key -> (function, args, kwargs), in a fixed order."""
     jobs = {}
@@ -63,7 +69,7 @@ def build_jobs():
         jobs["pickup:" + name] = (fn, args, kw)
     for path, fn, args, kw in pickups.icon_jobs():
         jobs["file:" + path] = (fn, args, kw)
-    for name, fn, args, kw in ui.jobs():
+    for name, fn, args, kw in _ui_jobs():
         jobs["ui:" + name] = (fn, args, kw)
     for name in sorted(arena.BACKGROUNDS):
         jobs["bg:" + name] = (arena.tile, (name,), None)
@@ -129,7 +135,7 @@ def write(res, out):
 
     # screens
     atlas = output.Atlas(width=2048, ppu=100)
-    for name, fn, args, kw in ui.jobs():
+    for name, fn, args, kw in _ui_jobs():
         img, border = _split(res["ui:" + name])
         atlas.add(name, img, border=border)
         if border:
