@@ -32,6 +32,7 @@
 #include "game/ui/lobby/UILobby.h"
 #include "game/ui/lobby/UIResources.h"
 #include "game/ui/lobby/UIUserStatsPanel.h"
+#include "game/ui/widgets/ButtonWidgets.h"
 #include "game/worm/LobbyWorm.h"
 #include "game/worm/PawnBody.h"
 
@@ -203,9 +204,18 @@ void BuildLobbyWorld()
 
 // ---- 4. lobby screen ----------------------------------------------------------------------------
 
+/// A sprite button with the press animation.
+Button* PressButton(std::string_view name, Transform& parent, std::string_view sprite, Vec2 anchor, Vec2 pos,
+                    Vec2 size)
+{
+    Button* b = SpriteButton(name, parent, sprite, anchor, pos, size);
+    b->GetGameObject().AddComponent<ButtonAnimation>();
+    return b;
+}
+
 Button* RoundButton(std::string_view name, Transform& parent, std::string_view icon, std::string_view sid)
 {
-    Button* b = SpriteButton(name, parent, "Button_Round", Center, {}, {190, 190});
+    Button* b = PressButton(name, parent, "Button_Round", Center, {}, {190, 190});
     Transform& t = b->GetTransform();
     Picture("Icon", t, icon, Center, {0, 16}, {110, 110});
     LocLabel("Caption", t, sid, Bottom, {0, -6}, {230, 50}, {.Size = 30, .Outline = 3, .MinSize = 18});
@@ -424,7 +434,7 @@ void BuildSettingsTemplate(GameObject& root)
         {"LangRu", "SID_LANG_RU", 200, Pelorin::Constants::Lang::ru, &panel->LangRuMark}};
     for (const LangButton& l : langs)
     {
-        Button* b = SpriteButton(l.Name, d, "Tab_Off", Top, {l.X, -760}, {360, 110});
+        Button* b = PressButton(l.Name, d, "Tab_Off", Top, {l.X, -760}, {360, 110});
         Image* mark = Stretched("Chosen", b->GetTransform(), "Tab_On", Color::White());
         *l.Mark = &mark->GetGameObject();
         Text* label = LocLabel("Label", b->GetTransform(), l.Sid, Center, {}, {320, 90},
@@ -438,7 +448,7 @@ void BuildSettingsTemplate(GameObject& root)
                             });
     }
 
-    Button* privacy = SpriteButton("PrivacyButton", d, "Button_Blue", Top, {0, -930}, {660, 130});
+    Button* privacy = PressButton("PrivacyButton", d, "Button_Blue", Top, {0, -930}, {660, 130});
     LocLabel("Label", privacy->GetTransform(), "SID_SETTINGS_PRIVACY", Center, {0, 6}, {600, 90},
              {.Size = 40, .Outline = 3, .MinSize = 24});
     privacy->EventOnClick.Add(EventToken::Make(),
@@ -446,7 +456,7 @@ void BuildSettingsTemplate(GameObject& root)
                               {
                                   if (SettingsPanel* p = self.Get()) p->OnPrivacyClick();
                               });
-    Button* terms = SpriteButton("TermsButton", d, "Button_Blue", Top, {0, -1080}, {660, 130});
+    Button* terms = PressButton("TermsButton", d, "Button_Blue", Top, {0, -1080}, {660, 130});
     LocLabel("Label", terms->GetTransform(), "SID_SETTINGS_TERMS", Center, {0, 6}, {600, 90},
              {.Size = 40, .Outline = 3, .MinSize = 24});
     terms->EventOnClick.Add(EventToken::Make(),
@@ -484,11 +494,15 @@ void BuildLobby()
     lobby->OffersArea = Place("Offers", f, Left, {150, 200}, {260, 700});
     lobby->BoxSlotsArea = Place("BoxSlots", f, Bottom, {0, 700}, {1000, 260});
 
-    Button* play = SpriteButton("PlayButton", f, "Button_Green", Bottom, {0, 420}, {720, 220});
+    Button* play = PressButton("PlayButton", f, "Button_Green", Bottom, {0, 420}, {720, 220});
     Picture("Icon", play->GetTransform(), "Icon_Play", Left, {70, 8}, {120, 120}, Color::White(), {0, 0.5f});
     LocLabel("Label", play->GetTransform(), "SID_LOBBY_PLAY", Center, {50, 8}, {440, 150},
              {.Size = 90, .Outline = 5, .MinSize = 40});
-    Tweens::Scale(play->GetTransform(), 1.04f, 0.7f).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
+    // The play button pulses for attention; a press pauses the pulse for the press animation.
+    auto* pulse = play->GetGameObject().AddComponent<UIPulse>();
+    auto* need = play->GetGameObject().AddComponent<NeedClickButton>();
+    need->ButtonAnimator = pulse;
+    need->ButtonAnimation = play->GetGameObject().GetComponent<ButtonAnimation>();
     lobby->PlayButton = play;
 
     RectTransform* bar = Rect("BottomBar", f, Bottom, {0, 160}, {1000, 230});

@@ -122,6 +122,24 @@ void NeedClickButton::OnPointerUp(PointerEventData&)
            });
 }
 
+// ---- UIPulse ------------------------------------------------------------------------------------
+
+void UIPulse::OnEnable()
+{
+    Transform& t = GetTransform();
+    Rest = t.LocalScale();
+    Pulse = Tweens::Scale(t, Rest * Scale, HalfPeriod)
+                .SetEase(Ease::InOutSine)
+                .SetLoops(-1, LoopType::Yoyo)
+                .SetUpdate(true);
+}
+
+void UIPulse::OnDisable()
+{
+    Pulse.Kill();
+    GetTransform().SetLocalScale(Rest);
+}
+
 // ---- listeners ----------------------------------------------------------------------------------
 
 void ClickListener::OnPointerClick(PointerEventData&)

@@ -92,6 +92,25 @@ public:
     void OnPointerUp(Engine::PointerEventData& e) override;
 };
 
+/// An attention pulse: while enabled its object swells to Scale and back, over and over (real time).
+/// Disabling it stops the pulse at the object's rest scale.
+class UIPulse : public Engine::ComponentT<UIPulse>
+{
+public:
+    UIPulse() { bReceivesUpdate = false; }
+    UIPulse(const UIPulse& o) : Engine::ComponentT<UIPulse>(o), Scale(o.Scale), HalfPeriod(o.HalfPeriod) {}
+
+    float Scale = 1.04f;
+    float HalfPeriod = 0.7f;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    Engine::Tween Pulse;
+    Engine::Vec3 Rest = Engine::Vec3::One();
+};
+
 /// Raises EventOnClick for every click on its object.
 class ClickListener : public Engine::ComponentT<ClickListener>, public Engine::IPointerClickHandler
 {
