@@ -320,21 +320,21 @@ UIUserStatsPanel* BuildStatsPanel(Transform& popups)
     float y = -300;
     for (const Row& r : rows)
     {
-        Image* line = Picture(std::string("Row_") + r.UID, d, "RankRow", Top, {0, y}, {780, 120});
+        Image* line = Picture(std::string("Row_") + r.UID, d, "Card", Top, {0, y}, {780, 120});
         Transform& lt = line->GetTransform();
         Picture("Icon", lt, r.Icon, Left, {20, 0}, {80, 80}, Color::White(), {0, 0.5f});
-        LocLabel("Caption", lt, std::string("SID_STAT_") + r.UID, Left, {116, 0}, {380, 90},
+        LocLabel("Caption", lt, std::string("SID_STAT_") + r.UID, Left, {116, 0}, {350, 90},
                  {.Size = 38,
                   .Tint = Palette::Ink,
                   .bBold = false,
                   .Align = TextAnchor::MiddleLeft,
-                  .MinSize = 22},
+                  .MinSize = 20},
                  {0, 0.5f});
-        RectTransform* valueRect = Rect(r.UID, lt, Right, {-24, 0}, {280, 90}, {1, 0.5f});
+        RectTransform* valueRect = Rect(r.UID, lt, Right, {-24, 0}, {270, 90}, {1, 0.5f});
         auto* el = valueRect->GetGameObject().AddComponent<UIStatElement>();
         el->bUseAsDate = r.bTime;
         el->ScoreText =
-            Label("Value", valueRect->GetTransform(), "0", Center, {}, {280, 90},
+            Label("Value", valueRect->GetTransform(), "0", Center, {}, {270, 90},
                   {.Size = 44, .Tint = Palette::GoldDark, .Align = TextAnchor::MiddleRight, .MinSize = 22});
         el->Init(0);
         panel->UIStatElements.emplace_back(el);
@@ -353,14 +353,14 @@ UIUserStatsPanel* BuildStatsPanel(Transform& popups)
 Button* SwitchRow(Transform& d, std::string_view name, float y, std::string_view icon, std::string_view sid,
                   Ref<GameObject>& On, Ref<GameObject>& Off)
 {
-    Image* line = Picture(name, d, "RankRow", Top, {0, y}, {780, 130});
+    Image* line = Picture(name, d, "Card", Top, {0, y}, {780, 130});
     Transform& lt = line->GetTransform();
     Picture("Icon", lt, icon, Left, {22, 0}, {86, 86}, Color::White(), {0, 0.5f});
     LocLabel(
         "Caption", lt, sid, Left, {124, 0}, {400, 90},
         {.Size = 40, .Tint = Palette::Ink, .bBold = false, .Align = TextAnchor::MiddleLeft, .MinSize = 22},
         {0, 0.5f});
-    Button* sw = SpriteButton("Switch", lt, "Toggle_Off", Right, {-30, 0}, {190, 96});
+    Button* sw = SpriteButton("Switch", lt, "Toggle_Off", Right, {-30, 0}, {220, 96});
     RectTransform* swr = sw->GetComponent<RectTransform>();
     swr->SetPivot({1, 0.5f});
     swr->SetAnchoredPosition({-30, 0});
@@ -434,10 +434,11 @@ void BuildSettingsTemplate(GameObject& root)
         {"LangRu", "SID_LANG_RU", 200, Pelorin::Constants::Lang::ru, &panel->LangRuMark}};
     for (const LangButton& l : langs)
     {
-        Button* b = PressButton(l.Name, d, "Tab_Off", Top, {l.X, -760}, {360, 110});
-        Image* mark = Stretched("Chosen", b->GetTransform(), "Tab_On", Color::White());
+        Button* b = PressButton(l.Name, d, "Button_Grey", Top, {l.X, -760}, {360, 120});
+        Image* mark = Stretched("Chosen", b->GetTransform(), "Button_Green", Color::White());
+        Picture("Check", mark->GetTransform(), "Icon_Check", Left, {18, 4}, {64, 64}, Color::White(), {0, 0.5f});
         *l.Mark = &mark->GetGameObject();
-        Text* label = LocLabel("Label", b->GetTransform(), l.Sid, Center, {}, {320, 90},
+        Text* label = LocLabel("Label", b->GetTransform(), l.Sid, Center, {26, 4}, {260, 90},
                                {.Size = 40, .Outline = 3, .MinSize = 24});
         label->GetTransform().SetParent(&b->GetTransform(), false);
         const Pelorin::Constants::Lang lang = l.Lang;
