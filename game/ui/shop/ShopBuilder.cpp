@@ -5,8 +5,8 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/Ui.h"
 #include "game/ui/UIBoostView.h"
+#include "game/ui/UIKit.h"
 #include "game/ui/UIUserBoosts.h"
-#include "game/ui/shop/ShopKit.h"
 #include "game/ui/shop/ShopReport.h"
 #include "game/ui/shop/ShopTemplates.h"
 #include "game/ui/shop/UIShop.h"
@@ -14,7 +14,7 @@
 namespace Tarsel::ShopBuilder
 {
 using namespace Engine;
-using namespace ShopKit;
+using namespace UIKit;
 
 namespace
 {
@@ -53,7 +53,7 @@ UIShop* Build(Transform& popups)
     GameObject& go = root->GetGameObject();
     auto* shop = go.AddComponent<UIShop>();
     shop->BackgroundCGroup = go.AddComponent<CanvasGroup>();
-    Image* dim = Stretched("Dim", root->GetTransform(), "", WithAlpha(Palette::NightDark, 0.7f));
+    Image* dim = Stretched("Dim", root->GetTransform(), "White", WithAlpha(Palette::NightDark, 0.7f));
     dim->bRaycastTarget = true;
 
     Image* card = Picture("Card", root->GetTransform(), "Popup", Center, {0, 0}, {1000, 1560});

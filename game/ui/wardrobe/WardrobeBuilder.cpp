@@ -9,8 +9,8 @@
 #include "engine/components/Rendering.h"
 #include "engine/ui/Ui.h"
 #include "game/scenes/GameScenes.h"
+#include "game/ui/UIKit.h"
 #include "game/ui/UIResView.h"
-#include "game/ui/shop/ShopKit.h"
 #include "game/ui/wardrobe/UIBuySkinButton.h"
 #include "game/ui/wardrobe/UITabs.h"
 #include "game/ui/wardrobe/WardrobePanel.h"
@@ -20,7 +20,7 @@
 namespace Tarsel::WardrobeBuilder
 {
 using namespace Engine;
-using namespace ShopKit;
+using namespace UIKit;
 
 namespace
 {
@@ -121,7 +121,7 @@ WardrobePanel* Build(Transform& popups, LobbyWorm* lobbyWorm, GameObject* lobbyC
     panel->HeadSwing = 0.35f;
     Transform& t = root->GetTransform();
     // Clear, but it takes the pointer: nothing of the lobby under the open middle can be tapped.
-    Stretched("InputBlocker", t, "", Color::Clear())->bRaycastTarget = true;
+    Stretched("InputBlocker", t, "White", Color::Clear())->bRaycastTarget = true;
 
     Image* top = Picture("TopBand", t, "Panel", Top, {0, 0}, {1080, 400},
                          WithAlpha(Palette::NightDark, 0.88f), {0.5f, 1});
