@@ -87,7 +87,7 @@ void UIShop::Unsubscribe()
 void UIShop::OnDestroy()
 {
     for (auto& tile : Instances)
-        if (GameObject* go = tile.Get()) Destroy(go);
+        if (GameObject* go = tile.Get(); go && !go->IsDestroyQueued()) Destroy(go);
     Instances.clear();
     Unsubscribe();
     BigPanel::OnDestroy();
