@@ -4,15 +4,19 @@
 #include "engine/device/Device.h"
 #include "framework/items/Inventory.h"
 #include "framework/locale/Locale.h"
+#include "framework/meta/lootbox/LootBoxController.h"
 #include "framework/persistence/Persistence.h"
+#include "game/app/Configs.h"
 #include "game/app/Constants.h"
 #include "game/app/LoadingGameMode.h"
 #include "game/app/LobbyGameMode.h"
 #include "game/app/User.h"
 #include "game/control/PlayerController.h"
 #include "game/services/analytics/Analytics.h"
+#include "game/services/notifications/TarselNotifications.h"
 #include "game/ui/UIServices.h"
 #include "game/ui/lobby/UILobby.h"
+#include "game/ui/lobby/boxes/LobbyBoxes.h"
 #include "game/worm/LobbyWorm.h"
 
 namespace Tarsel
@@ -57,6 +61,8 @@ void TarselGame::Init()
     Ensure<EventAnalyticsComp>(go);
     Analytics = Ensure<Tarsel::Analytics>(go);
     Locale = Ensure<Pelorin::Locale>(go);
+    LBController = Ensure<Pelorin::LootBoxController>(go);
+    GameNotificationsManager = Ensure<TarselNotifications>(go);
     InstallHooks();
 }
 
@@ -97,6 +103,29 @@ void TarselGame::InstallHooks()
         if (TarselGame::Exist()) TarselGame::I().LoadLobby();
     };
     Pelorin::Inventory::Hooks.SaveProfile = [] { TarselGame::Save(); };
+    Pelorin::Inventory::Hooks.AddLootBox = [](const std::string& uid)
+    {
+        Pelorin::LootBoxController* c = TarselGame::Exist() ? TarselGame::I().LBController.Get() : nullptr;
+        return c ? c->AddBox(uid) : -1;
+    };
+    auto& boxes = LobbyBoxes::Hooks();
+    boxes.Controller = []() -> Pelorin::LootBoxController*
+    { return TarselGame::Exist() ? TarselGame::I().LBController.Get() : nullptr; };
+    boxes.ShowOpenNowBoxPanel = [](int Slot, const std::string& Time)
+    {
+        if (LobbyGameMode::Exist())
+            if (Tarsel::UILobby* lobby = LobbyGameMode::I().UILobby.Get())
+                lobby->ShowOpenNowBoxPanel(Slot, Time);
+    };
+    boxes.ShowOpenedBoxReward = [](const std::vector<Pelorin::Item>& Reward)
+    {
+        if (LobbyGameMode::Exist())
+            if (Tarsel::UILobby* lobby = LobbyGameMode::I().UILobby.Get()) lobby->ShowOpenedBoxReward(Reward);
+    };
+    boxes.IncreaseLength = []
+    {
+        if (LobbyGameMode::Exist()) LobbyGameMode::I().IncreaseLength();
+    };
     PlayerController::SetLengthCoefficientSource(
         []
         {
@@ -124,6 +153,8 @@ void TarselGame::ClearHooks()
     h.ReportLevelStart = nullptr;
     h.GoToLobby = nullptr;
     Pelorin::Inventory::Hooks.SaveProfile = nullptr;
+    Pelorin::Inventory::Hooks.AddLootBox = nullptr;
+    LobbyBoxes::Hooks() = {};
     PlayerController::SetLengthCoefficientSource(nullptr);
     LobbyWorm::SetActiveSkinSource(nullptr);
 }
@@ -148,7 +179,19 @@ void TarselGame::StartUp()
     Step("Analytics");
     if (Tarsel::Analytics* a = Analytics.Get()) a->Init();
 
-    // The loot-box controller starts here once the game has one (with GrantReward as its reward handler).
+    Step("LootBoxes");
+    if (Pelorin::LootBoxController* c = LBController.Get())
+    {
+        if (!Configs::Exist()) Templates::Instantiate("Configs");
+        if (const Pelorin::LootBoxConfigSO* cfg = Configs::GetLootBoxSettings())
+            c->Data = *cfg;
+        else
+            Log::Error("[ERROR] No loot-box configuration: the player has no box slots",
+                       GetGameObject().GetName());
+        c->BeginPlay();
+        c->EventOnLootBoxOpenReward.Add(this, &TarselGame::LBController_EventOnLootBoxOpenReward);
+        SetBoxTimer(true); // the next scene is the lobby
+    }
 
     Step("Locale");
     if (Pelorin::Locale* l = Locale.Get())
@@ -191,11 +234,29 @@ void TarselGame::Loader_EventOnLoadingComplete()
 void TarselGame::OnLocaleReady(bool)
 {
     if (Pelorin::Locale* l = Locale.Get()) l->OnInitDone.Remove(LocaleToken);
-    // Local notifications start here once the game has them.
+    if (TarselNotifications* n = GameNotificationsManager.Get(); n && !n->Initialized())
+    {
+        n->LootBoxes = []() -> const Pelorin::LootBoxController*
+        { return TarselGame::Exist() ? TarselGame::I().LBController.Get() : nullptr; };
+        n->Init();
+    }
+}
+
+void TarselGame::LBController_EventOnLootBoxOpenReward(
+    const Pelorin::FLootBox&, int, const std::optional<std::vector<Pelorin::Item>>& Reward)
+{
+    GrantReward(Reward ? &*Reward : nullptr);
+}
+
+void TarselGame::SetBoxTimer(bool bOn)
+{
+    Pelorin::LootBoxController* c = LBController.Get();
+    if (c && c->IsTicking() != bOn) c->ToggleTickRoutine(bOn);
 }
 
 void TarselGame::LoadLobby()
 {
+    SetBoxTimer(true);
     Scenes::Load(Constants::Scenes::LOBBY);
     if (Tarsel::User* u = User.Get()) u->InitialSizeCoef = 1;
 }
@@ -213,7 +274,8 @@ void TarselGame::GrantReward(const std::vector<Pelorin::Item>* Reward)
 
 bool TarselGame::HasLootbox() const
 {
-    return false;
+    const Pelorin::LootBoxController* c = LBController.Get();
+    return c && c->HasOrdinaryBox();
 }
 
 void TarselGame::Save()
@@ -239,6 +301,8 @@ void TarselGame::OnDestroy()
     if (LoadingGameMode* mode = Loading.Get())
         mode->EventOnLoadingComplete.Remove(this, &TarselGame::Loader_EventOnLoadingComplete);
     if (Pelorin::Locale* l = Locale.Get()) l->OnInitDone.Remove(LocaleToken);
+    if (Pelorin::LootBoxController* c = LBController.Get())
+        c->EventOnLootBoxOpenReward.Remove(this, &TarselGame::LBController_EventOnLootBoxOpenReward);
     ClearHooks();
 }
 

@@ -102,10 +102,11 @@ protected:
             LobbyBoxes::ShowOpenedBoxReward(*Popups, r);
         };
         Engine::Canvas* canvas = Engine::Ui::CreateCanvas("Canvas");
-        Engine::RectTransform* container =
-            Engine::Ui::CreateRect("Boxes", canvas->GetTransform(), {1000, 800});
+        Engine::RectTransform* slots =
+            Engine::Ui::CreateRect("BoxSlots", canvas->GetTransform(), {1000, 260});
+        Engine::RectTransform* offers = Engine::Ui::CreateRect("Offers", canvas->GetTransform(), {260, 700});
         Popups = &Engine::Ui::CreateStretched("Popups", canvas->GetTransform())->GetTransform();
-        Views = BuildLobbyBoxes(container->GetTransform());
+        Views = BuildLobbyBoxes(slots->GetTransform(), offers->GetTransform());
         Step(2);
     }
     UIBoxView* Slot(int i) { return Views.DailyGifts->RewardBoxViews[std::size_t(i)].Get(); }

@@ -134,7 +134,7 @@ RectTransform* Card(std::string_view name, Transform& parent, Vec2 pos, Vec2 siz
 UIBoxView* BoxTile(std::string_view name, Transform& parent, Vec2 pos, bool bFrame)
 {
     constexpr Vec2 size{214, 250};
-    RectTransform* tile = MakeRect(name, parent, Top, pos, size);
+    RectTransform* tile = MakeRect(name, parent, Center, pos, size);
     if (bFrame)
     {
         Image* frame =
@@ -163,70 +163,81 @@ UIBoxView* BoxTile(std::string_view name, Transform& parent, Vec2 pos, bool bFra
     return view;
 }
 
-UIDailyGifts* BuildDailyGifts(Transform& container)
+UIDailyGifts* BuildDailyGifts(Transform& slots)
 {
-    RectTransform* card = Card("DailyGifts", container, {0, -40}, {1000, 370}, "SID_DAILY_GIFTS");
-    Transform& c = card->GetTransform();
-    auto* gifts = card->GetGameObject().AddComponent<UIDailyGifts>();
-    UIBoxView* supply = BoxTile("DailyGift", c, {-372, -90}, false);
+    Image* back = Picture("DailyGifts", slots, "Panel", Center, {}, {1000, 260}, Color{1, 1, 1, 0.55f});
+    back->bPreserveAspect = false;
+    Transform& c = back->GetTransform();
+    auto* gifts = back->GetGameObject().AddComponent<UIDailyGifts>();
+    UIBoxView* supply = BoxTile("DailyGift", c, {-372, -5}, true);
     supply->bKeepShownWhenEmpty = false;
     gifts->SupplyBoxView = supply;
+    Image* ribbon = Picture("Caption", c, "Ribbon_Blue", Top, {-372, 26}, {230, 60});
+    ribbon->bPreserveAspect = false;
+    LocLabel("Label", ribbon->GetTransform(), "SID_SUPPLY_1", Center, {0, 4}, {200, 44},
+             {.Size = 28, .Outline = 2, .MinSize = 16});
     for (int i = 0; i < 3; ++i)
     {
-        UIBoxView* v = BoxTile("Slot" + std::to_string(i + 1), c, {-124.0f + 248.0f * float(i), -90}, true);
+        UIBoxView* v = BoxTile("Slot" + std::to_string(i + 1), c, {-124.0f + 248.0f * float(i), -5}, true);
         v->bKeepShownWhenEmpty = true;
         gifts->RewardBoxViews.emplace_back(v);
     }
     return gifts;
 }
 
-UIHotDeals* BuildHotDeals(Transform& container, UIDailyGifts& gifts)
+UIHotDeals* BuildHotDeals(Transform& offers, UIDailyGifts& gifts)
 {
-    RectTransform* card = Card("HotDeals", container, {0, -450}, {1000, 330}, "SID_HOT_DEALS");
-    Transform& c = card->GetTransform();
-    auto* deals = card->GetGameObject().AddComponent<UIHotDeals>();
+    Image* back = Picture("HotDeals", offers, "Panel", Center, {}, {260, 700}, Color{1, 1, 1, 0.55f});
+    back->bPreserveAspect = false;
+    Transform& c = back->GetTransform();
+    auto* deals = back->GetGameObject().AddComponent<UIHotDeals>();
+    Image* rib = Picture("Ribbon", c, "Ribbon_Blue", Top, {0, 18}, {280, 76});
+    rib->bPreserveAspect = false;
+    LocLabel("Title", rib->GetTransform(), "SID_HOT_DEALS", Center, {0, 5}, {240, 54},
+             {.Size = 34, .Outline = 3, .MinSize = 20});
 
     // The supply crate: a countdown while it refills, a watch-ad badge once it is ready.
-    Image* crateHit = Picture("SupplyCrate", c, "White", Top, {-340, -180}, {250, 230}, Color::Clear());
+    Image* crateHit = Picture("SupplyCrate", c, "White", Top, {0, -170}, {240, 210}, Color::Clear());
     crateHit->bPreserveAspect = false;
     crateHit->bRaycastTarget = true;
     auto* crateButton = crateHit->GetGameObject().AddComponent<Button>();
     crateButton->Transition = SelectionTransition::None;
     deals->BoxButton = crateButton;
-    Picture("Picture", crateHit->GetTransform(), "Crate_Supply_Closed", Center, {0, 18}, {200, 181});
+    Picture("Picture", crateHit->GetTransform(), "Crate_Supply_Closed", Center, {0, 20}, {180, 163});
     Image* timer =
-        Picture("Timer", crateHit->GetTransform(), "Badge", Bottom, {0, 22}, {210, 58}, Palette::Night);
+        Picture("Timer", crateHit->GetTransform(), "Badge", Bottom, {0, 20}, {210, 56}, Palette::Night);
     timer->bPreserveAspect = false;
-    deals->BoxStateText = Label("Time", timer->GetTransform(), "", Center, {}, {196, 50},
-                                {.Size = 32, .Tint = Palette::Cream, .Outline = 2, .MinSize = 18});
+    deals->BoxStateText = Label("Time", timer->GetTransform(), "", Center, {}, {196, 48},
+                                {.Size = 30, .Tint = Palette::Cream, .Outline = 2, .MinSize = 18});
     deals->TimerGO = &timer->GetGameObject();
-    Image* watch = Picture("WatchAd", crateHit->GetTransform(), "Button_Blue", Bottom, {0, 22}, {210, 70});
+    Image* watch = Picture("WatchAd", crateHit->GetTransform(), "Button_Blue", Bottom, {0, 20}, {210, 68});
     watch->bPreserveAspect = false;
-    Picture("Icon", watch->GetTransform(), "Icon_Ad", {0, 0.5f}, {36, 4}, {48, 48});
-    LocLabel("Label", watch->GetTransform(), "SID_OPEN", Center, {22, 4}, {140, 50},
-             {.Size = 32, .Outline = 2, .MinSize = 18});
+    Picture("Icon", watch->GetTransform(), "Icon_Ad", {0, 0.5f}, {36, 4}, {46, 46});
+    LocLabel("Label", watch->GetTransform(), "SID_OPEN", Center, {22, 4}, {140, 48},
+             {.Size = 30, .Outline = 2, .MinSize = 18});
     deals->CanWatchAdsGO = &watch->GetGameObject();
     timer->GetGameObject().SetActive(false);
     watch->GetGameObject().SetActive(false);
 
     // The power-up offer.
-    RectTransform* offer = MakeRect("PowerupOffer", c, Top, {0, -180}, {300, 240});
+    RectTransform* offer = MakeRect("PowerupOffer", c, Top, {0, -400}, {250, 230});
     Transform& o = offer->GetTransform();
-    deals->PowerupImage = Picture("Powerup", o, "Disc", Top, {0, -70}, {120, 120});
+    Image* disc = Picture("Disc", o, "Disc", Top, {0, -60}, {120, 120}, Color{1, 1, 1, 0.9f});
+    deals->PowerupImage = Picture("Powerup", disc->GetTransform(), "Icon_Bolt", Center, {}, {96, 96});
     deals->PowerupNameText =
-        Label("Name", o, "", Top, {0, -148}, {290, 44}, {.Size = 30, .Tint = Palette::Ink, .MinSize = 18});
-    Button* buy = SpriteButton("BuyButton", o, "Button_Green", Top, {0, -210}, {230, 84});
-    Picture("Coin", buy->GetTransform(), "Coin", {0, 0.5f}, {46, 4}, {54, 54});
-    deals->PowerupPriceText = Label("Price", buy->GetTransform(), "", Center, {24, 4}, {140, 60},
-                                    {.Size = 40, .Outline = 3, .MinSize = 22});
+        Label("Name", o, "", Top, {0, -138}, {240, 40}, {.Size = 28, .Tint = Palette::Ink, .MinSize = 16});
+    Button* buy = SpriteButton("BuyButton", o, "Button_Green", Top, {0, -196}, {220, 80});
+    Picture("Coin", buy->GetTransform(), "Coin", {0, 0.5f}, {44, 4}, {52, 52});
+    deals->PowerupPriceText = Label("Price", buy->GetTransform(), "", Center, {24, 4}, {130, 58},
+                                    {.Size = 38, .Outline = 3, .MinSize = 22});
     deals->BuyButton = buy;
 
     // The worm-length offer (owned by the daily gifts, shown while a rewarded advertisement is ready).
-    Button* length = SpriteButton("LengthButton", c, "Button_Yellow", Top, {340, -180}, {260, 210});
+    Button* length = SpriteButton("LengthButton", c, "Button_Yellow", Top, {0, -610}, {230, 150});
     Transform& l = length->GetTransform();
-    Picture("Icon", l, "Icon_Ad", Top, {0, -58}, {78, 78});
-    LocLabel("Label", l, "SID_LENGTH_OFFER", Center, {0, -20}, {230, 60},
-             {.Size = 34, .Outline = 3, .MinSize = 20});
+    Picture("Icon", l, "Icon_Ad", Top, {0, -44}, {64, 64});
+    LocLabel("Label", l, "SID_LENGTH_OFFER", Center, {0, -26}, {210, 50},
+             {.Size = 30, .Outline = 3, .MinSize = 18});
     length->EventOnClick.Add(&gifts, &UIDailyGifts::OnGetLengthClick);
     gifts.LengthButton = &length->GetGameObject();
     length->GetGameObject().SetActive(false);
@@ -305,12 +316,12 @@ void BuildOpenedBoxPanel(GameObject& root)
 }
 } // namespace
 
-LobbyBoxesViews BuildLobbyBoxes(Transform& container)
+LobbyBoxesViews BuildLobbyBoxes(Transform& slots, Transform& offers)
 {
     LobbyBoxes::RegisterTemplates();
     LobbyBoxesViews v;
-    v.DailyGifts = BuildDailyGifts(container);
-    v.HotDeals = BuildHotDeals(container, *v.DailyGifts);
+    v.DailyGifts = BuildDailyGifts(slots);
+    v.HotDeals = BuildHotDeals(offers, *v.DailyGifts);
     return v;
 }
 

@@ -17,8 +17,8 @@ struct LobbyBoxesViews
     UIHotDeals* HotDeals = nullptr;
 };
 
-/// The daily gifts card (the daily supply box and three loot-box slots) above the hot deals card
-/// (the supply crate, the power-up offer and the worm-length offer), filling `container` (about
-/// 1000 x 700 canvas units).
-LobbyBoxesViews BuildLobbyBoxes(Engine::Transform& container);
+/// The daily gifts row (the daily supply box and three loot-box slots) in `slots` (about 1000 x 260
+/// canvas units) and the hot deals column (the supply crate, the power-up offer and the worm-length
+/// offer) in `offers` (about 260 x 700).
+LobbyBoxesViews BuildLobbyBoxes(Engine::Transform& slots, Engine::Transform& offers);
 } // namespace Tarsel
