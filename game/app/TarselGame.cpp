@@ -1,5 +1,6 @@
 #include "game/app/TarselGame.h"
 
+#include "engine/app/Report.h"
 #include "engine/core/Prefs.h"
 #include "engine/device/Device.h"
 #include "framework/items/Inventory.h"
@@ -190,6 +191,26 @@ void TarselGame::StartUp()
                        GetGameObject().GetName());
         c->BeginPlay();
         c->EventOnLootBoxOpenReward.Add(this, &TarselGame::LBController_EventOnLootBoxOpenReward);
+        Report::AddProvider("loot_boxes",
+                            [](Json& report)
+                            {
+                                Pelorin::LootBoxController* lb =
+                                    TarselGame::Exist() ? TarselGame::I().LBController.Get() : nullptr;
+                                if (!lb) return;
+                                Json& s = report["loot_boxes"];
+                                s["boxes_added"] = lb->Stats.BoxesAdded;
+                                s["boxes_opened"] = lb->Stats.BoxesOpened;
+                                Json byType = Json::object();
+                                for (const auto& [key, amount] : lb->Stats.Rewards)
+                                    byType[key] = amount;
+                                s["rewards"] = std::move(byType);
+                                Json slots = Json::array();
+                                for (const auto& b : lb->PlayerBoxes.Slots)
+                                    slots.push_back(Pelorin::IsEmpty(b)
+                                                        ? Json(nullptr)
+                                                        : Json(b->UID + ":" + std::to_string(int(b->State))));
+                                s["slots"] = std::move(slots);
+                            });
         SetBoxTimer(true); // the next scene is the lobby
     }
 

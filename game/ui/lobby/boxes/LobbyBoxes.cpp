@@ -157,9 +157,11 @@ void UIBoxView::UpdateProgress()
         if (box) img->Source = AtlasSprite(LobbyBoxes::BoxSpriteName(box->UID, false));
     }
     Text* text = StateText.Get();
+    // The time plate carries the countdown; an empty slot shows only its frame.
+    if (Transform* plate = text ? text->GetTransform().Parent() : nullptr; plate && plate != &GetTransform())
+        plate->GetGameObject().SetActive(box != nullptr);
     if (!box)
     {
-        if (text) text->SetText(Pelorin::Locale::GetText("SID_BOX_SLOT_EMPTY"));
         if (!bKeepShownWhenEmpty) SetShown(false);
         return;
     }

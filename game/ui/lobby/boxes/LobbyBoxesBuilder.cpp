@@ -169,7 +169,7 @@ UIDailyGifts* BuildDailyGifts(Transform& slots)
     back->bPreserveAspect = false;
     Transform& c = back->GetTransform();
     auto* gifts = back->GetGameObject().AddComponent<UIDailyGifts>();
-    UIBoxView* supply = BoxTile("DailyGift", c, {-372, -5}, true);
+    UIBoxView* supply = BoxTile("DailyGift", c, {-372, -5}, false);
     supply->bKeepShownWhenEmpty = false;
     gifts->SupplyBoxView = supply;
     Image* ribbon = Picture("Caption", c, "Ribbon_Blue", Top, {-372, 26}, {230, 60});
@@ -187,7 +187,7 @@ UIDailyGifts* BuildDailyGifts(Transform& slots)
 
 UIHotDeals* BuildHotDeals(Transform& offers, UIDailyGifts& gifts)
 {
-    Image* back = Picture("HotDeals", offers, "Panel", Center, {}, {260, 700}, Color{1, 1, 1, 0.55f});
+    Image* back = Picture("HotDeals", offers, "Panel", Top, {0, 0}, {260, 610}, Color{1, 1, 1, 0.55f});
     back->bPreserveAspect = false;
     Transform& c = back->GetTransform();
     auto* deals = back->GetGameObject().AddComponent<UIHotDeals>();
@@ -197,7 +197,7 @@ UIHotDeals* BuildHotDeals(Transform& offers, UIDailyGifts& gifts)
              {.Size = 34, .Outline = 3, .MinSize = 20});
 
     // The supply crate: a countdown while it refills, a watch-ad badge once it is ready.
-    Image* crateHit = Picture("SupplyCrate", c, "White", Top, {0, -170}, {240, 210}, Color::Clear());
+    Image* crateHit = Picture("SupplyCrate", c, "White", Top, {0, -160}, {240, 210}, Color::Clear());
     crateHit->bPreserveAspect = false;
     crateHit->bRaycastTarget = true;
     auto* crateButton = crateHit->GetGameObject().AddComponent<Button>();
@@ -220,7 +220,7 @@ UIHotDeals* BuildHotDeals(Transform& offers, UIDailyGifts& gifts)
     watch->GetGameObject().SetActive(false);
 
     // The power-up offer.
-    RectTransform* offer = MakeRect("PowerupOffer", c, Top, {0, -400}, {250, 230});
+    RectTransform* offer = MakeRect("PowerupOffer", c, Top, {0, -375}, {250, 230});
     Transform& o = offer->GetTransform();
     Image* disc = Picture("Disc", o, "Disc", Top, {0, -60}, {120, 120}, Color{1, 1, 1, 0.9f});
     deals->PowerupImage = Picture("Powerup", disc->GetTransform(), "Icon_Bolt", Center, {}, {96, 96});
@@ -233,7 +233,7 @@ UIHotDeals* BuildHotDeals(Transform& offers, UIDailyGifts& gifts)
     deals->BuyButton = buy;
 
     // The worm-length offer (owned by the daily gifts, shown while a rewarded advertisement is ready).
-    Button* length = SpriteButton("LengthButton", c, "Button_Yellow", Top, {0, -610}, {230, 150});
+    Button* length = SpriteButton("LengthButton", c, "Button_Yellow", Top, {0, -530}, {230, 130});
     Transform& l = length->GetTransform();
     Picture("Icon", l, "Icon_Ad", Top, {0, -44}, {64, 64});
     LocLabel("Label", l, "SID_LENGTH_OFFER", Center, {0, -26}, {210, 50},
