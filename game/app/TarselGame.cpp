@@ -17,6 +17,7 @@
 #include "game/services/notifications/TarselNotifications.h"
 #include "game/ui/UIServices.h"
 #include "game/ui/lobby/UILobby.h"
+#include "game/ui/lobby/UIResources.h"
 #include "game/ui/lobby/boxes/LobbyBoxes.h"
 #include "game/worm/LobbyWorm.h"
 
@@ -126,6 +127,16 @@ void TarselGame::InstallHooks()
     boxes.IncreaseLength = []
     {
         if (LobbyGameMode::Exist()) LobbyGameMode::I().IncreaseLength();
+    };
+    boxes.FlyReward = [](Vec3 From, const Pelorin::Item& Reward)
+    {
+        if (!LobbyGameMode::Exist()) return;
+        Tarsel::UILobby* lobby = LobbyGameMode::I().UILobby.Get();
+        Tarsel::UIResources* counter = lobby ? lobby->UIResources.Get() : nullptr;
+        if (!counter) return;
+        // The counter already shows the new amount: it steps back and the icons count it up again.
+        counter->Display(std::max(0, counter->Soft - Reward.Amount));
+        lobby->SetResVFXForItem(From, Reward);
     };
     PlayerController::SetLengthCoefficientSource(
         []

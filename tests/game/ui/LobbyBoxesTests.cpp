@@ -183,9 +183,9 @@ TEST_F(LobbyBoxesTest, OpenNowWithAnAdvertisementWatchedOrClosedEarly)
             EXPECT_TRUE(P::IsEmpty(Boxes->PlayerBoxes.Slots[std::size_t(slot)]));
             EXPECT_EQ(Root.Soft(), soft + 50);
             ASSERT_NE(Opened(), nullptr);
-            EXPECT_EQ(Opened()->RewardItems[0].Get()->AmountText.Get()->GetText(), "25");
-            EXPECT_TRUE(Opened()->RewardItems[1].Get()->GetGameObject().ActiveSelf());
-            EXPECT_FALSE(Opened()->RewardItems[2].Get()->GetGameObject().ActiveSelf());
+            // Two draws of 25 coins are shown as one reward of 50.
+            EXPECT_EQ(Opened()->RewardItems[0].Get()->AmountText.Get()->GetText(), "50");
+            EXPECT_FALSE(Opened()->RewardItems[1].Get()->GetGameObject().ActiveSelf());
             EXPECT_FALSE(Slot(0)->MyBox.has_value());
         }
         else

@@ -1,10 +1,13 @@
 #include "game/ui/lobby/boxes/BoxPanels.h"
 
+#include <algorithm>
+
 #include "engine/assets/Assets.h"
 #include "engine/scene/World.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "framework/locale/Locale.h"
 #include "framework/meta/lootbox/LootBoxController.h"
@@ -140,11 +143,28 @@ void OpenedBoxPanel::Init(const std::vector<Pelorin::Item>& Rewards)
 {
     GetGameObject().SetActive(true);
     if (CanvasGroup* g = WholeGroup.Get()) g->Alpha = 1;
+    ShownRewards.clear();
+    for (const Pelorin::Item& r : Rewards)
+    {
+        auto same = std::find_if(ShownRewards.begin(), ShownRewards.end(),
+                                 [&](const Pelorin::Item& s) { return s.Type == r.Type && s.UID == r.UID; });
+        if (same != ShownRewards.end())
+            same->Amount = Pelorin::Detail::SatAdd(same->Amount, r.Amount);
+        else
+            ShownRewards.push_back(r);
+    }
+    const std::vector<Pelorin::Item>& list = ShownRewards;
+    const std::size_t shown = std::min(list.size(), RewardItems.size());
     for (std::size_t i = 0; i < RewardItems.size(); ++i)
         if (UIRewardItem* r = RewardItems[i].Get())
         {
-            r->GetGameObject().SetActive(i < Rewards.size());
-            if (i < Rewards.size()) r->SetReward(Rewards[i]);
+            r->GetGameObject().SetActive(i < shown);
+            if (i >= shown) continue;
+            r->SetReward(list[i]);
+            // The shown rewards sit centred in a row.
+            if (auto* rt = r->GetGameObject().GetComponent<RectTransform>())
+                rt->SetAnchoredPosition(
+                    {(float(i) - float(shown - 1) / 2.0f) * RewardSpacing, rt->AnchoredPosition().Y});
         }
     Show();
 }
@@ -152,6 +172,16 @@ void OpenedBoxPanel::Init(const std::vector<Pelorin::Item>& Rewards)
 void OpenedBoxPanel::OnCloseStart()
 {
     PopupPanel::OnCloseStart();
+    if (LobbyBoxes::Hooks().FlyReward)
+        for (std::size_t i = 0; i < ShownRewards.size() && i < RewardItems.size(); ++i)
+            if (ShownRewards[i].Type == Constants::Inv::ResType &&
+                ShownRewards[i].UID == Constants::Inv::Soft)
+                if (UIRewardItem* r = RewardItems[i].Get())
+                {
+                    const Engine::Vec3 from = r->MainImage ? r->MainImage.Get()->GetTransform().Position()
+                                                           : r->GetTransform().Position();
+                    LobbyBoxes::Hooks().FlyReward(from, ShownRewards[i]);
+                }
     if (CanvasGroup* g = WholeGroup.Get()) Tweens::Fade(*g, 0, FadeSeconds).SetUpdate(true).SetTarget(g);
 }
 

@@ -72,6 +72,7 @@ class OpenedBoxPanel : public Engine::ComponentT<OpenedBoxPanel, Pelorin::PopupP
 public:
     static constexpr const char* Address = "OpenedBoxPanel";
     static constexpr float FadeSeconds = 0.6f;
+    static constexpr float RewardSpacing = 200.0f;
 
     /// The reward displays, filled in order; those beyond the rewards are hidden.
     std::vector<Engine::Ref<UIRewardItem>> RewardItems;
@@ -81,8 +82,11 @@ public:
     OpenedBoxPanel() { DeleteOnClose = true; }
     OpenedBoxPanel(const OpenedBoxPanel& o);
 
-    /// Shows the panel with the rewards (all of them have already reached the inventory).
+    /// Shows the panel with the rewards (all of them have already reached the inventory); rewards of
+    /// the same kind are shown together. Closing it flies the soft currency into the lobby's counter.
     void Init(const std::vector<Pelorin::Item>& Rewards);
+    /// What is shown, one entry per kind, in order of first appearance.
+    std::vector<Pelorin::Item> ShownRewards;
 
     void OnDestroy() override;
 

@@ -65,7 +65,7 @@ Sprite AtlasSprite(const std::string& name)
 
 UIBoxView::UIBoxView(const UIBoxView& o)
     : ComponentT<UIBoxView>(o), StateText(o.StateText), ReadyAnimation(o.ReadyAnimation),
-      BoxImage(o.BoxImage), MainButton(o.MainButton), MyBox(o.MyBox), Index(o.Index),
+      BoxImage(o.BoxImage), EmptyMark(o.EmptyMark), MainButton(o.MainButton), MyBox(o.MyBox), Index(o.Index),
       bKeepShownWhenEmpty(o.bKeepShownWhenEmpty)
 {
     bReceivesUpdate = false;
@@ -156,6 +156,7 @@ void UIBoxView::UpdateProgress()
         img->GetGameObject().SetActive(box != nullptr);
         if (box) img->Source = AtlasSprite(LobbyBoxes::BoxSpriteName(box->UID, false));
     }
+    if (GameObject* e = EmptyMark.Get()) e->SetActive(box == nullptr);
     Text* text = StateText.Get();
     // The time plate carries the countdown; an empty slot shows only its frame.
     if (Transform* plate = text ? text->GetTransform().Parent() : nullptr; plate && plate != &GetTransform())

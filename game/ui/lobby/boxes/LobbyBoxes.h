@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/Routine.h"
+#include "engine/math/Math.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/Component.h"
 #include "engine/tween/Tween.h"
@@ -50,6 +51,9 @@ struct HookTable
     std::function<void(const std::vector<Pelorin::Item>& Reward)> ShowOpenedBoxReward;
     /// The next match starts with a longer worm.
     std::function<void()> IncreaseLength;
+    /// Soft currency already in the inventory flies from `From` (world point) into the lobby's counter,
+    /// which counts up to it.
+    std::function<void(Engine::Vec3 From, const Pelorin::Item& Reward)> FlyReward;
 };
 HookTable& Hooks();
 Pelorin::LootBoxController* Controller();
@@ -69,6 +73,8 @@ public:
     /// Shown while the box is ready to open (glow behind the box; it pulses).
     Engine::Ref<Engine::GameObject> ReadyAnimation;
     Engine::Ref<Engine::Image> BoxImage;
+    /// Shown while the slot is empty.
+    Engine::Ref<Engine::GameObject> EmptyMark;
     /// The tap target.
     Engine::Ref<Engine::Button> MainButton;
     /// The box shown (a copy; the live record is read from the controller through Index).

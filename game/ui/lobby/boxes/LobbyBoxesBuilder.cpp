@@ -116,33 +116,15 @@ Button* SpriteButton(std::string_view name, Transform& parent, std::string_view 
     return b;
 }
 
-/// A card with a ribbon title; returns the card's rect.
-RectTransform* Card(std::string_view name, Transform& parent, Vec2 pos, Vec2 size, std::string_view titleSid)
-{
-    Image* card = Picture(name, parent, "Card", Top, pos, size);
-    card->bPreserveAspect = false;
-    Image* rib = Picture("Ribbon", card->GetTransform(), "Ribbon_Blue", Top, {0, 14}, {460, 96});
-    rib->bPreserveAspect = false;
-    LocLabel("Title", rib->GetTransform(), titleSid, Center, {0, 8}, {400, 64},
-             {.Size = 40, .Outline = 3, .MinSize = 24});
-    return card->GetRectTransform();
-}
-
 // ---- 2. box tiles and the two cards ------------------------------------------------------------
 
 /// A slot tile: frame, glow, box picture, countdown; the view is the tile's box layer.
-UIBoxView* BoxTile(std::string_view name, Transform& parent, Vec2 pos, bool bFrame)
+UIBoxView* BoxTile(std::string_view name, Transform& parent, Vec2 pos, bool bEmptyLabel)
 {
     constexpr Vec2 size{214, 250};
     RectTransform* tile = MakeRect(name, parent, Center, pos, size);
-    if (bFrame)
-    {
-        Image* frame =
-            Picture("Frame", tile->GetTransform(), "Panel", Center, {}, size, Color{1, 1, 1, 0.35f});
-        frame->bPreserveAspect = false;
-        LocLabel("Empty", tile->GetTransform(), "SID_BOX_SLOT_EMPTY", Center, {0, 0}, {190, 60},
-                 {.Size = 30, .Tint = Palette::InkSoft, .MinSize = 18});
-    }
+    Image* frame = Picture("Frame", tile->GetTransform(), "Panel", Center, {}, size, Color{1, 1, 1, 0.35f});
+    frame->bPreserveAspect = false;
     Image* hit = Picture("Box", tile->GetTransform(), "White", Center, {}, size, Color::Clear());
     hit->bPreserveAspect = false;
     hit->bRaycastTarget = true;
@@ -150,6 +132,12 @@ UIBoxView* BoxTile(std::string_view name, Transform& parent, Vec2 pos, bool bFra
     button->Transition = SelectionTransition::None;
     auto* view = hit->GetGameObject().AddComponent<UIBoxView>();
     view->MainButton = button;
+    if (bEmptyLabel)
+    {
+        Text* empty = LocLabel("Empty", hit->GetTransform(), "SID_BOX_SLOT_EMPTY", Center, {0, 0}, {190, 60},
+                               {.Size = 30, .Tint = Palette::InkSoft, .MinSize = 18});
+        view->EmptyMark = &empty->GetGameObject();
+    }
     Image* rays = Picture("Ready", hit->GetTransform(), "Rays", Center, {0, 30}, {250, 250});
     view->ReadyAnimation = &rays->GetGameObject();
     rays->GetGameObject().SetActive(false);
@@ -187,7 +175,7 @@ UIDailyGifts* BuildDailyGifts(Transform& slots)
 
 UIHotDeals* BuildHotDeals(Transform& offers, UIDailyGifts& gifts)
 {
-    Image* back = Picture("HotDeals", offers, "Panel", Top, {0, 0}, {260, 610}, Color{1, 1, 1, 0.55f});
+    Image* back = Picture("HotDeals", offers, "Panel", Center, {0, -45}, {260, 610}, Color{1, 1, 1, 0.55f});
     back->bPreserveAspect = false;
     Transform& c = back->GetTransform();
     auto* deals = back->GetGameObject().AddComponent<UIHotDeals>();
