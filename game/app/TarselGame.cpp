@@ -1,5 +1,7 @@
 #include "game/app/TarselGame.h"
 
+#include <map>
+
 #include "engine/app/Report.h"
 #include "engine/core/Prefs.h"
 #include "engine/device/Device.h"
@@ -39,6 +41,51 @@ User* RootUser()
 {
     return TarselGame::Exist() ? TarselGame::I().User.Get() : nullptr;
 }
+
+/// Scene loads of this run, by name, for the run report.
+std::map<std::string, int, std::less<>>& SceneLoads()
+{
+    static std::map<std::string, int, std::less<>> m;
+    return m;
+}
+
+void CountSceneLoad(const std::string& Name)
+{
+    ++SceneLoads()[Name];
+}
+
+/// The "app" section of the run report: scene loads and the profile as it stands at the end.
+void InstallReport()
+{
+    // The root is made inside the first scene's build, before that scene's load is announced.
+    Scenes::EventSceneLoaded().Remove(&CountSceneLoad);
+    Scenes::EventSceneLoaded().Add(&CountSceneLoad);
+    Report::AddProvider("app",
+                        [](Json& report)
+                        {
+                            Json& a = report["app"];
+                            Json scenes = Json::object();
+                            for (const auto& [name, n] : SceneLoads())
+                                scenes[name] = n;
+                            a["scenes_loaded"] = std::move(scenes);
+                            a["root"] = TarselGame::Exist();
+                            // A run that ends in the arena ends with a match that has started and not
+                            // finished.
+                            a["match_in_progress"] = Scenes::ActiveName() == Constants::Scenes::ZADARODU;
+                            User* u = RootUser();
+                            if (!u) return;
+                            Json stats = Json::object();
+                            for (const auto& [uid, v] : u->Data.StatsData.Data)
+                                stats[uid] = v;
+                            const Pelorin::Item* soft =
+                                u->Inv ? u->Inv->GetUserItem(Constants::Inv::ResType, Constants::Inv::Soft)
+                                       : nullptr;
+                            a["profile"] = {{"name", u->Data.Name},
+                                            {"active_skin", u->Data.ActiveSkin},
+                                            {"soft", soft ? soft->Amount : 0},
+                                            {"stats", std::move(stats)}};
+                        });
+}
 } // namespace
 
 bool SavedHapticsOn()
@@ -66,6 +113,7 @@ void TarselGame::Init()
     LBController = Ensure<Pelorin::LootBoxController>(go);
     GameNotificationsManager = Ensure<TarselNotifications>(go);
     InstallHooks();
+    InstallReport();
 }
 
 void TarselGame::InstallHooks()

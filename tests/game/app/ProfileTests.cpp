@@ -46,10 +46,14 @@ TEST_F(Profile, WornSkinMustBeOwnedAndAnUnloadedProfileIsNeverSaved)
     store.Add(Pelorin::Item("Resource", "SOFT", 40), true);
     Pelorin::Persistence::SaveEncrypted("Inventory", store);
 
-    Pelorin::Inventory::Hooks.SaveProfile = [] { TarselGame::Save(); };
-    auto* go = GameObject::Create("TarselGame");
-    User* u = go->AddComponent<User>();
-    u->BeginPlay();
+    std::string savedBeforeLoad;
+    TarselGame::StartUpObserver = [&](std::string_view step)
+    {
+        if (step == "Analytics") savedBeforeLoad = StoredRecord("UserData");
+    };
+    StartRoot();
+    User* u = &RootUser();
+    EXPECT_NE(savedBeforeLoad.find("Wormzilla"), std::string::npos) << savedBeforeLoad;
     ASSERT_TRUE(User::LoadFUser());
     EXPECT_EQ(User::LoadFUser()->Name, "Wormzilla")
         << "the validation's save must not overwrite the saved profile";
