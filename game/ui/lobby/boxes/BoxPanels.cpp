@@ -123,7 +123,7 @@ void UIOpenBoxNowPanel::OnCloseFinish()
 {
     if (!DeleteOnClose) GetGameObject().SetActive(false);
     PopupPanel::OnCloseFinish();
-    if (DeleteOnClose) Engine::Destroy(&GetGameObject());
+    if (DeleteOnClose) Assets::ReleaseInstance(&GetGameObject());
 }
 
 // ---- opened-box panel ----
@@ -188,7 +188,7 @@ void OpenedBoxPanel::OnCloseStart()
 void OpenedBoxPanel::OnCloseFinish()
 {
     PopupPanel::OnCloseFinish();
-    if (DeleteOnClose) Engine::Destroy(&GetGameObject());
+    if (DeleteOnClose) Assets::ReleaseInstance(&GetGameObject());
 }
 
 } // namespace Tarsel
