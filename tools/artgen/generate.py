@@ -76,7 +76,7 @@ def build_jobs():
     jobs["wall"] = (arena.wall, (), None)
     jobs["walltile"] = (arena.wall_tile, (), None)
     for uid in sorted(shop.SHOP_ITEMS):
-        jobs["shop:" + uid] = (shop.SHOP_ITEMS[uid], (), None)
+        jobs["shop:" + uid] = (*shop.SHOP_ITEMS[uid], None)
     jobs["appicon"] = (shop.app_icon, (), None)
     for path, fn, args in lobby.jobs():
         jobs["lobby:" + path] = (fn, args, None)
