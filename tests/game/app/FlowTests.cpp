@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Ui.h"
+#include "framework/meta/lootbox/LootBoxController.h"
 #include "framework/ui/UILoaderBetween.h"
 #include "game/app/LobbyGameMode.h"
 #include "game/match/MatchReport.h"
@@ -53,11 +54,13 @@ TEST_F(Flow, LoadingStartsTheRootInOrderThenTheLobby)
     {
         // Each step finds the earlier ones done.
         if (s == "Analytics") EXPECT_TRUE(TarselGame::I().User->IsLoaded());
+        if (s == "Locale") EXPECT_FALSE(TarselGame::I().LBController->PlayerBoxes.Slots.empty());
         steps.emplace_back(s);
     };
     Scenes::LoadNow("Loading");
     Step();
-    EXPECT_EQ(steps, (std::vector<std::string>{"User", "Analytics", "Locale", "Haptics", "Save"}));
+    EXPECT_EQ(steps,
+              (std::vector<std::string>{"User", "Analytics", "LootBoxes", "Locale", "Haptics", "Save"}));
     Ref<TarselGame> root(&TarselGame::I());
     StepSeconds(1.4f);
     EXPECT_EQ(Scenes::ActiveName(), "Loading") << "the loading scene stays up for 1.5 s";
@@ -66,7 +69,7 @@ TEST_F(Flow, LoadingStartsTheRootInOrderThenTheLobby)
     StepSeconds(0.8f);
     EXPECT_FALSE(LobbyGameMode::I().UILoaderBetween->GetGameObject().ActiveSelf())
         << "the lobby uncovers itself";
-    EXPECT_EQ(steps.size(), 5u) << "start-up runs once";
+    EXPECT_EQ(steps.size(), 6u) << "start-up runs once";
     EXPECT_EQ(Errors(), "");
 
     // A lobby started on its own makes its root on the spot; no loading scene is missed.
