@@ -120,7 +120,8 @@ TEST_F(Flow, FirstMatchFromTheLobbyAndBack)
     User& u = RootUser();
     EXPECT_EQ(u.GetStat("Games"), 1);
     EXPECT_EQ(u.GetStat("BestScore"), score);
-    EXPECT_GE(u.GetStat("TotalPlayTime"), 5);
+    // The match lasted at least the 3.2 s stepped above before the worm hit the wall.
+    EXPECT_GE(u.GetStat("TotalPlayTime"), 3);
     Tap(Lobby().StatsButton->GetGameObject());
     StepSeconds(0.6f);
     EXPECT_TRUE(Lobby().UIUserStatsPanel->IsPanelShown);
