@@ -116,7 +116,7 @@ TEST_F(Flow, FirstMatchFromTheLobbyAndBack)
     User& u = RootUser();
     EXPECT_EQ(u.GetStat("Games"), 1);
     EXPECT_EQ(u.GetStat("BestScore"), score);
-    EXPECT_GE(u.GetStat("TotalPlayTime"), 5);
+    EXPECT_GE(u.GetStat("TotalPlayTime"), 3) << "at least the 3.2 seconds played above";
     Tap(Lobby().StatsButton->GetGameObject());
     StepSeconds(0.6f);
     EXPECT_TRUE(Lobby().UIUserStatsPanel->IsPanelShown);
