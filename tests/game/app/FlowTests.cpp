@@ -51,7 +51,10 @@ TEST_F(Flow, LoadingStartsTheRootInOrderThenTheLobby)
     TarselGame::StartUpObserver = [&](std::string_view s)
     {
         // Each step finds the earlier ones done.
-        if (s == "Analytics") EXPECT_TRUE(TarselGame::I().User->IsLoaded());
+        if (s == "Analytics")
+        {
+            EXPECT_TRUE(TarselGame::I().User->IsLoaded());
+        }
         steps.emplace_back(s);
     };
     Scenes::LoadNow("Loading");
