@@ -32,6 +32,8 @@
 #include "game/ui/lobby/UILobby.h"
 #include "game/ui/lobby/UIResources.h"
 #include "game/ui/lobby/UIUserStatsPanel.h"
+#include "game/ui/lobby/boxes/BoxPanels.h"
+#include "game/ui/lobby/boxes/LobbyBoxesBuilder.h"
 #include "game/ui/shop/ShopBuilder.h"
 #include "game/ui/shop/UIShop.h"
 #include "game/ui/wardrobe/WardrobeBuilder.h"
@@ -440,7 +442,8 @@ void BuildSettingsTemplate(GameObject& root)
     {
         Button* b = PressButton(l.Name, d, "Button_Grey", Top, {l.X, -760}, {360, 120});
         Image* mark = Stretched("Chosen", b->GetTransform(), "Button_Green", Color::White());
-        Picture("Check", mark->GetTransform(), "Icon_Check", Left, {18, 4}, {64, 64}, Color::White(), {0, 0.5f});
+        Picture("Check", mark->GetTransform(), "Icon_Check", Left, {18, 4}, {64, 64}, Color::White(),
+                {0, 0.5f});
         *l.Mark = &mark->GetGameObject();
         Text* label = LocLabel("Label", b->GetTransform(), l.Sid, Center, {26, 4}, {260, 90},
                                {.Size = 40, .Outline = 3, .MinSize = 24});
@@ -498,6 +501,11 @@ void BuildLobby()
 
     lobby->OffersArea = Place("Offers", f, Left, {150, 200}, {260, 700});
     lobby->BoxSlotsArea = Place("BoxSlots", f, Bottom, {0, 700}, {1000, 260});
+    BuildLobbyBoxes(lobby->BoxSlotsArea->GetTransform(), lobby->OffersArea->GetTransform());
+    lobby->BoxSlotsArea->SetActive(true);
+    lobby->OffersArea->SetActive(true);
+    lobby->OpenedBoxPanelRef = OpenedBoxPanel::Address;
+    lobby->OpenNowBoxPanel = UIOpenBoxNowPanel::Address;
 
     Button* play = PressButton("PlayButton", f, "Button_Green", Bottom, {0, 420}, {720, 220});
     Picture("Icon", play->GetTransform(), "Icon_Play", Left, {70, 8}, {120, 120}, Color::White(), {0, 0.5f});
@@ -551,6 +559,7 @@ void RegisterLobbyScenes()
     Scenes::Register(LoadingSceneName, BuildLoading);
     Scenes::Register(Constants::Scenes::LOBBY, BuildLobby);
     Templates::Register("SettingsPanel", BuildSettingsTemplate);
+    LobbyBoxes::RegisterTemplates();
 }
 
 } // namespace Tarsel

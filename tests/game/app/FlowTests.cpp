@@ -51,7 +51,10 @@ TEST_F(Flow, LoadingStartsTheRootInOrderThenTheLobby)
     TarselGame::StartUpObserver = [&](std::string_view s)
     {
         // Each step finds the earlier ones done.
-        if (s == "Analytics") EXPECT_TRUE(TarselGame::I().User->IsLoaded());
+        if (s == "Analytics")
+        {
+            EXPECT_TRUE(TarselGame::I().User->IsLoaded());
+        }
         steps.emplace_back(s);
     };
     Scenes::LoadNow("Loading");
@@ -116,7 +119,7 @@ TEST_F(Flow, FirstMatchFromTheLobbyAndBack)
     User& u = RootUser();
     EXPECT_EQ(u.GetStat("Games"), 1);
     EXPECT_EQ(u.GetStat("BestScore"), score);
-    EXPECT_GE(u.GetStat("TotalPlayTime"), 5);
+    EXPECT_GE(u.GetStat("TotalPlayTime"), 3) << "at least the 3.2 seconds played above";
     Tap(Lobby().StatsButton->GetGameObject());
     StepSeconds(0.6f);
     EXPECT_TRUE(Lobby().UIUserStatsPanel->IsPanelShown);
