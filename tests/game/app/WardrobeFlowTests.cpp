@@ -1,13 +1,15 @@
 // The wardrobe and the shop in the running game: the lobby shows both buttons, a skin bought with
-// coins is worn by the lobby worm and by the player's worm in the next match, and the purchase is
-// still there after a restart.
+// coins is worn by the lobby worm and by the player's worm in the next match, the purchase is still
+// there after a restart, and the autopilot buys the cheapest skin it can afford before it plays.
 #include <gtest/gtest.h>
 
 #include "engine/components/Rendering.h"
 #include "game/app/LobbyGameMode.h"
+#include "game/control/Autopilot.h"
 #include "game/ui/UIPlayground.h"
 #include "game/ui/UIUserBoosts.h"
 #include "game/ui/lobby/UILobby.h"
+#include "game/ui/shop/ShopReport.h"
 #include "game/ui/shop/UIShop.h"
 #include "game/ui/wardrobe/UIBuySkinButton.h"
 #include "game/ui/wardrobe/WardrobePanel.h"
@@ -95,4 +97,27 @@ TEST_F(WardrobeFlow, ShopOpensFromTheLobbyWithThePowerUpRow)
     Tap(*Find(shop.GetGameObject(), "Card/CloseButton"));
     StepSeconds(0.5f);
     EXPECT_FALSE(shop.IsOpened);
+}
+
+TEST_F(WardrobeFlow, AutopilotBuysTheCheapestAffordableSkinThenPlays)
+{
+    ToLobby();
+    RootUser().Inv->Add(Pelorin::Item("Resource", "SOFT", 1400),
+                        true); // 1650: one 1500 skin or three 500 ones
+    ShopReport::Get() = {};
+    Ref<Autopilot> pilot(Autopilot::Install());
+    WardrobePanel& w = *Lobby().WardrobePanel;
+    bool bClosedBeforePlay = true;
+    for (int i = 0; i < 60 * 30 && pilot; ++i)
+    {
+        pilot->Drive();
+        if (LobbyGameMode::Exist() && LobbyGameMode::I().IsLeaving()) bClosedBeforePlay &= !w.IsPanelShown;
+        Step();
+        Input::BeginFrame();
+    }
+    EXPECT_EQ(ShopReport::Get().SkinsBought, (std::vector<std::string>{"2 for 500 SOFT"}))
+        << "one skin a lobby visit, the cheapest first";
+    EXPECT_EQ(RootUser().Data.ActiveSkin, "2");
+    EXPECT_NE(Scenes::ActiveName(), "Lobby") << "then it plays";
+    EXPECT_TRUE(bClosedBeforePlay) << "the wardrobe was closed before the match";
 }
