@@ -18,6 +18,7 @@
 #include "game/ui/UIGameOverPanel.h"
 #include "game/ui/UIPlayground.h"
 #include "game/ui/lobby/UILobby.h"
+#include "game/ui/lobby/boxes/LobbyBoxesAutoplay.h"
 #include "game/worm/Move2D.h"
 #include "game/worm/Pawn.h"
 #include "game/worm/PawnHead.h"
@@ -40,8 +41,8 @@ bool Usable(const Button* b)
 
 Autopilot::Autopilot(const Autopilot& o)
     : Engine::ComponentT<Autopilot>(o), WallMargin(o.WallMargin), BodySightRadius(o.BodySightRadius),
-      FoodSightRadius(o.FoodSightRadius), AnswerDelay(o.AnswerDelay), StickCentre(o.StickCentre),
-      DragShare(o.DragShare), LobbyDelay(o.LobbyDelay)
+      FoodSightRadius(o.FoodSightRadius), AnswerDelay(o.AnswerDelay), LobbyDelay(o.LobbyDelay),
+      StickCentre(o.StickCentre), DragShare(o.DragShare)
 {
 }
 
@@ -263,6 +264,7 @@ void Autopilot::DriveLobby()
     if (!Usable(play)) return;
     LobbyUpFor += Time::DeltaTime();
     if (LobbyUpFor < LobbyDelay) return;
+    if (LobbyBoxes::AutoplayStep()) return; // ready boxes are opened before the next match
     const RectTransform* r = play->GetComponent<RectTransform>();
     if (!r) return;
     const Vec2 at = r->ScreenRect().Center();

@@ -32,6 +32,8 @@
 #include "game/ui/lobby/UILobby.h"
 #include "game/ui/lobby/UIResources.h"
 #include "game/ui/lobby/UIUserStatsPanel.h"
+#include "game/ui/lobby/boxes/BoxPanels.h"
+#include "game/ui/lobby/boxes/LobbyBoxesBuilder.h"
 #include "game/ui/widgets/ButtonWidgets.h"
 #include "game/worm/LobbyWorm.h"
 #include "game/worm/PawnBody.h"
@@ -494,6 +496,11 @@ void BuildLobby()
 
     lobby->OffersArea = Place("Offers", f, Left, {150, 200}, {260, 700});
     lobby->BoxSlotsArea = Place("BoxSlots", f, Bottom, {0, 700}, {1000, 260});
+    BuildLobbyBoxes(lobby->BoxSlotsArea->GetTransform(), lobby->OffersArea->GetTransform());
+    lobby->BoxSlotsArea->SetActive(true);
+    lobby->OffersArea->SetActive(true);
+    lobby->OpenedBoxPanelRef = OpenedBoxPanel::Address;
+    lobby->OpenNowBoxPanel = UIOpenBoxNowPanel::Address;
 
     Button* play = PressButton("PlayButton", f, "Button_Green", Bottom, {0, 420}, {720, 220});
     Picture("Icon", play->GetTransform(), "Icon_Play", Left, {70, 8}, {120, 120}, Color::White(), {0, 0.5f});
@@ -545,6 +552,7 @@ void RegisterLobbyScenes()
     Scenes::Register(LoadingSceneName, BuildLoading);
     Scenes::Register(Constants::Scenes::LOBBY, BuildLobby);
     Templates::Register("SettingsPanel", BuildSettingsTemplate);
+    LobbyBoxes::RegisterTemplates();
 }
 
 } // namespace Tarsel

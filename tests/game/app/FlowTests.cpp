@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Ui.h"
+#include "framework/meta/lootbox/LootBoxController.h"
 #include "framework/ui/UILoaderBetween.h"
 #include "game/app/LobbyGameMode.h"
 #include "game/match/MatchReport.h"
@@ -56,11 +57,16 @@ TEST_F(Flow, LoadingStartsTheRootInOrderThenTheLobby)
         {
             EXPECT_TRUE(TarselGame::I().User->IsLoaded());
         }
+        if (s == "Locale")
+        {
+            EXPECT_FALSE(TarselGame::I().LBController->PlayerBoxes.Slots.empty());
+        }
         steps.emplace_back(s);
     };
     Scenes::LoadNow("Loading");
     Step();
-    EXPECT_EQ(steps, (std::vector<std::string>{"User", "Analytics", "Locale", "Haptics", "Save"}));
+    EXPECT_EQ(steps,
+              (std::vector<std::string>{"User", "Analytics", "LootBoxes", "Locale", "Haptics", "Save"}));
     Ref<TarselGame> root(&TarselGame::I());
     StepSeconds(1.4f);
     EXPECT_EQ(Scenes::ActiveName(), "Loading") << "the loading scene stays up for 1.5 s";
@@ -69,7 +75,7 @@ TEST_F(Flow, LoadingStartsTheRootInOrderThenTheLobby)
     StepSeconds(0.8f);
     EXPECT_FALSE(LobbyGameMode::I().UILoaderBetween->GetGameObject().ActiveSelf())
         << "the lobby uncovers itself";
-    EXPECT_EQ(steps.size(), 5u) << "start-up runs once";
+    EXPECT_EQ(steps.size(), 6u) << "start-up runs once";
     EXPECT_EQ(Errors(), "");
 
     // A lobby started on its own makes its root on the spot; no loading scene is missed.
@@ -120,7 +126,8 @@ TEST_F(Flow, FirstMatchFromTheLobbyAndBack)
     User& u = RootUser();
     EXPECT_EQ(u.GetStat("Games"), 1);
     EXPECT_EQ(u.GetStat("BestScore"), score);
-    EXPECT_GE(u.GetStat("TotalPlayTime"), 5);
+    // The match lasted at least the 3.2 s stepped above before the worm hit the wall.
+    EXPECT_GE(u.GetStat("TotalPlayTime"), 3);
     Tap(Lobby().StatsButton->GetGameObject());
     StepSeconds(0.6f);
     EXPECT_TRUE(Lobby().UIUserStatsPanel->IsPanelShown);
