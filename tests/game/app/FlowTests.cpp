@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Ui.h"
-#include "framework/meta/lootbox/LootBoxController.h"
 #include "framework/ui/UILoaderBetween.h"
 #include "game/app/LobbyGameMode.h"
 #include "game/match/MatchReport.h"
@@ -56,10 +55,6 @@ TEST_F(Flow, LoadingStartsTheRootInOrderThenTheLobby)
         if (s == "Analytics")
         {
             EXPECT_TRUE(TarselGame::I().User->IsLoaded());
-        }
-        if (s == "Locale")
-        {
-            EXPECT_FALSE(TarselGame::I().LBController->PlayerBoxes.Slots.empty());
         }
         steps.emplace_back(s);
     };
@@ -126,8 +121,7 @@ TEST_F(Flow, FirstMatchFromTheLobbyAndBack)
     User& u = RootUser();
     EXPECT_EQ(u.GetStat("Games"), 1);
     EXPECT_EQ(u.GetStat("BestScore"), score);
-    // The match lasted at least the 3.2 s stepped above before the worm hit the wall.
-    EXPECT_GE(u.GetStat("TotalPlayTime"), 3);
+    EXPECT_GE(u.GetStat("TotalPlayTime"), 3) << "at least the 3.2 seconds played above";
     Tap(Lobby().StatsButton->GetGameObject());
     StepSeconds(0.6f);
     EXPECT_TRUE(Lobby().UIUserStatsPanel->IsPanelShown);

@@ -138,7 +138,8 @@ UIBoxView* BoxTile(std::string_view name, Transform& parent, Vec2 pos, bool bEmp
                                {.Size = 30, .Tint = Palette::InkSoft, .MinSize = 18});
         view->EmptyMark = &empty->GetGameObject();
     }
-    Image* rays = Picture("Ready", hit->GetTransform(), "Rays", Center, {0, 30}, {250, 250});
+    Image* rays =
+        Picture("Ready", hit->GetTransform(), "Rays", Center, {0, 30}, {250, 250}, Color{1, 0.78f, 0.25f, 1});
     view->ReadyAnimation = &rays->GetGameObject();
     rays->GetGameObject().SetActive(false);
     view->BoxImage =
