@@ -232,7 +232,7 @@ void Autopilot::AnswerScreens()
 
     if (revive)
     {
-        if (Button* pay = revive->PayHardButton.Get(); Usable(pay))
+        if (Button* pay = revive->PayHardButton.Get(); Usable(pay) && !WardrobeShopper::SavingForASkin())
         {
             Log::Info("Autopilot pays for a revive", GetGameObject().GetName());
             pay->Click();
@@ -248,6 +248,11 @@ void Autopilot::AnswerScreens()
         else
             revive->OnReviveCancel();
     }
+    else if (Button* lobby = gameOver->LobbyButton.Get(); Usable(lobby) && WardrobeShopper::AffordableSkin())
+    {
+        Log::Info("Autopilot goes to the lobby to buy a skin", GetGameObject().GetName());
+        lobby->Click();
+    }
     else if (Button* again = gameOver->RestartButton.Get(); Usable(again))
         again->Click();
     else
@@ -262,6 +267,7 @@ void Autopilot::DriveLobby()
     UILobby* lobby = FindObjectOfType<UILobby>();
     Button* play = lobby ? lobby->PlayButton.Get() : nullptr;
     if (!Usable(play)) return;
+    if (Shopper.Step(*lobby, Time::DeltaTime())) return;
     LobbyUpFor += Time::DeltaTime();
     if (LobbyUpFor < LobbyDelay) return;
     if (LobbyBoxes::AutoplayStep()) return; // ready boxes are opened before the next match
