@@ -27,6 +27,7 @@ Text* CardLabel(std::string_view name, Transform& parent, Vec2 anchor, Vec2 pos,
 {
     Text* t = Ui::CreateText(name, parent, "", fontSize, size, pos, anchor);
     t->bBold = true;
+    t->bWrap = false;
     t->Alignment = TextAnchor::MiddleCenter;
     t->OutlineWidth = 3;
     t->OutlineColor = Color{0.09f, 0.07f, 0.2f, 0.85f};
@@ -66,16 +67,19 @@ UIAdCard* UIAdCard::Build()
     creative->bRaycastTarget = false;
     card->Creative = creative;
 
-    Image* badge = Ui::CreateImage("Badge", c, Color::Hex(0xFFD33D), {110, 64}, {90, -60}, {0, 1});
+    Image* badge = Ui::CreateImage("Badge", c, Color::Hex(0xFFD33D), {190, 64}, {130, -60}, {0, 1});
     badge->bRaycastTarget = false;
     if (auto s = Assets::LoadSprite("UI[White]"))
     {
         badge->Source = *s;
         badge->Type = UiImageMode::Sliced;
     }
-    card->BadgeLabel = CardLabel("Label", badge->GetTransform(), {0.5f, 0.5f}, {0, 0}, {110, 64}, 38);
+    card->BadgeLabel = CardLabel("Label", badge->GetTransform(), {0.5f, 0.5f}, {0, 0}, {176, 60}, 38);
     card->BadgeLabel->Tint = Color::Hex(0x2D2A4A);
     card->BadgeLabel->OutlineWidth = 0;
+    card->BadgeLabel->bBestFit = true;
+    card->BadgeLabel->MinFontSize = 20;
+    card->BadgeLabel->MaxFontSize = 38;
 
     card->CountdownLabel = CardLabel("Countdown", c, {0.5f, 1}, {0, -60}, {640, 90}, 52);
 
