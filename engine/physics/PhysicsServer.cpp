@@ -542,6 +542,9 @@ ColliderId PhysicsServer::Create(const ColliderDesc& desc)
     c.UserData = desc.UserData;
     c.Proxy = b2_nullNode;
     c.EvaluatedStep = 0;
+    // Room for a few partners and ignores at once; a reused slot keeps what it had.
+    c.Near.reserve(8);
+    c.Ignored.reserve(4);
     ++S->LiveCount;
     S->Refresh(slot);
     if (desc.Enabled) S->SetEnabled(slot, true);

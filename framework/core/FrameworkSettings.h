@@ -1,6 +1,6 @@
 // Settings of the framework that differ between builds and installations: the server addresses,
 // the local server's certificate, the bearer token, the address probed by the reachability check,
-// and the application's store, privacy and terms pages.
+// the application's store, privacy and terms pages, and the attribution service's developer key.
 //
 // Read once from "Config/framework.json" in the content folder; every value may be overridden by an
 // environment variable (the variable wins over the file). The token belongs in the environment (or a
@@ -27,6 +27,8 @@ struct FrameworkSettings
     std::string TermsOfServiceUrl;      ///< TARSEL_TERMS_OF_SERVICE_URL / "TermsOfServiceUrl"
     /// The store's page of an application, followed by StoreAppId. TARSEL_STORE_PAGE_URL / "StorePageUrl"
     std::string StorePageUrl;
+    /// Developer key of the attribution analytics service. TARSEL_ATTRIBUTION_KEY / "AttributionDevKey"
+    std::string AttributionDevKey;
 
     /// The settings in force (loaded on first use).
     static const FrameworkSettings& Get();
