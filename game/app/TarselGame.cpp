@@ -10,7 +10,10 @@
 #include "game/app/LobbyGameMode.h"
 #include "game/app/User.h"
 #include "game/control/PlayerController.h"
+#include "game/services/ServicesHooks.h"
+#include "game/services/ads/AdsManager.h"
 #include "game/services/analytics/Analytics.h"
+#include "game/services/review/TarselUtils.h"
 #include "game/ui/UIServices.h"
 #include "game/ui/lobby/UILobby.h"
 #include "game/worm/LobbyWorm.h"
@@ -57,6 +60,8 @@ void TarselGame::Init()
     Ensure<EventAnalyticsComp>(go);
     Analytics = Ensure<Tarsel::Analytics>(go);
     Locale = Ensure<Pelorin::Locale>(go);
+    Ads = Ensure<AdsManager>(go);
+    TarselUtils = Ensure<Tarsel::TarselUtils>(go);
     InstallHooks();
 }
 
@@ -96,6 +101,8 @@ void TarselGame::InstallHooks()
     {
         if (TarselGame::Exist()) TarselGame::I().LoadLobby();
     };
+    if (AdsManager* ads = Ads.Get()) InstallAdsHooks(*ads);
+    if (Tarsel::TarselUtils* utils = TarselUtils.Get()) InstallReviewHook(*utils);
     Pelorin::Inventory::Hooks.SaveProfile = [] { TarselGame::Save(); };
     PlayerController::SetLengthCoefficientSource(
         []
@@ -123,6 +130,7 @@ void TarselGame::ClearHooks()
     h.RecordMatch = nullptr;
     h.ReportLevelStart = nullptr;
     h.GoToLobby = nullptr;
+    ClearServicesHooks();
     Pelorin::Inventory::Hooks.SaveProfile = nullptr;
     PlayerController::SetLengthCoefficientSource(nullptr);
     LobbyWorm::SetActiveSkinSource(nullptr);
@@ -162,7 +170,29 @@ void TarselGame::StartUp()
         l->Init();
     }
 
-    // The advertisements start here once the game has them.
+    Step("Ads");
+    if (AdsManager* ads = Ads.Get())
+    {
+        AdsHost host;
+        host.HasAdsfree = [] { return TarselGame::HasAdsfree(); };
+        host.GamesPlayed = [] { return TarselGame::GetStat(Constants::UserStatsUIDs::Games); };
+        host.VideoAdWatched = [self = Ref<TarselGame>(this)](bool bIsRewarded, const std::string& Placement)
+        {
+            if (TarselGame* g = self.Get())
+                if (Tarsel::Analytics* a = g->Analytics.Get()) a->VideoAdWatched(bIsRewarded, Placement);
+        };
+        host.InterstitialFinished = [self = Ref<TarselGame>(this)]
+        {
+            if (TarselGame* g = self.Get())
+                if (Tarsel::Analytics* a = g->Analytics.Get())
+                    if (Tarsel::AttributionComp* attribution = a->AttributionComp.Get())
+                        attribution->OnInterShown();
+        };
+        ads->Init(std::move(host));
+    }
+    if (Tarsel::TarselUtils* utils = TarselUtils.Get())
+        utils->Init({.RootExists = [] { return TarselGame::Exist(); },
+                     .GamesPlayed = [] { return TarselGame::GetStat(Constants::UserStatsUIDs::Games); }});
 
     Step("Haptics");
     Haptics::SetEnabled(SavedHapticsOn());

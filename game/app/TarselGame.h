@@ -7,11 +7,12 @@
 //   "User"       the profile and the inventory are loaded (User::BeginPlay)
 //   "Analytics"  the analytics facade starts its services (Analytics::Init)
 //   "Locale"     the texts start loading; when they are ready the root is told (OnLocaleReady)
+//   "Ads"        the advertisements start (AdsManager::Init: the mediation service begins loading)
 //   "Haptics"    the haptics switch follows the saved setting "Vibration" (1 = on, anything else off)
 //   "Save"       the profile is saved
 // Services of later layers plug in here, each as a field that may be absent (every caller checks):
-// the loot-box controller after "Analytics" (with the reward handler GrantReward), the advertisements
-// after "Locale", local notifications from OnLocaleReady. Until the loot-box controller exists the
+// the loot-box controller after "Analytics" (with the reward handler GrantReward), local
+// notifications from OnLocaleReady. Until the loot-box controller exists the
 // match offers no task whose reward is a loot box.
 //
 // A root made on demand (TarselGame::I() with no loading scene, as when the lobby is started on its
@@ -38,6 +39,8 @@ namespace Tarsel
 class User;
 class Analytics;
 class LoadingGameMode;
+class AdsManager;
+class TarselUtils;
 
 class TarselGame : public Pelorin::AManager<TarselGame>
 {
@@ -48,6 +51,10 @@ public:
     Engine::Ref<Tarsel::User> User;
     Engine::Ref<Tarsel::Analytics> Analytics;
     Engine::Ref<Pelorin::Locale> Locale;
+    /// Advertisements (rewarded and interstitial).
+    Engine::Ref<AdsManager> Ads;
+    /// The review prompt and the terms and privacy links.
+    Engine::Ref<Tarsel::TarselUtils> TarselUtils;
 
     /// Sees every start-up step by name as it runs (tests record the order).
     static inline std::function<void(std::string_view Step)> StartUpObserver;
