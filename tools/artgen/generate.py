@@ -77,7 +77,7 @@ def build_jobs():
     jobs["wall"] = (arena.wall, (), None)
     jobs["walltile"] = (arena.wall_tile, (), None)
     for uid in sorted(shop.SHOP_ITEMS):
-        jobs["shop:" + uid] = (shop.SHOP_ITEMS[uid], (), None)
+        jobs["shop:" + uid] = (*shop.SHOP_ITEMS[uid], None)
     jobs["appicon"] = (shop.app_icon, (), None)
     for name, fn in ads.jobs():
         jobs["ad:" + name] = (fn, (), None)
