@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "engine/app/Report.h"
 #include "engine/core/DateTime.h"
 #include "engine/core/Prefs.h"
 #include "engine/device/Device.h"
@@ -29,6 +30,15 @@ void TarselUtils::UseService(Component& Owner, IReviewService& Service)
 void TarselUtils::Init(ReviewHost InHost)
 {
     Host = std::move(InHost);
+    Report::AddProvider("review",
+                        [](Json& report)
+                        {
+                            const FFigures& f = Figures();
+                            report["review"] = {{"asked", f.Asked},
+                                                {"completed", f.Completed},
+                                                {"request_errors", f.RequestErrors},
+                                                {"launch_errors", f.LaunchErrors}};
+                        });
     if (Service()) return;
     StandInReview* standIn = GetComponent<StandInReview>();
     if (!standIn) standIn = GetGameObject().AddComponent<StandInReview>();
