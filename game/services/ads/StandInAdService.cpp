@@ -1,6 +1,5 @@
 #include "game/services/ads/StandInAdService.h"
 
-#include "engine/core/Random.h"
 #include "game/services/ads/UIAdCard.h"
 
 namespace Tarsel
@@ -91,9 +90,8 @@ Routine StandInAdService::LoadRoutine(EAdFormat Format)
         co_return;
     }
     unit.State = EState::Ready;
-    unit.Ad =
-        FAdInfo{unit.Id, Creatives[static_cast<size_t>(Random::Range(0, static_cast<int>(Creatives.size())))],
-                NetworkName};
+    // The creatives take turns; the game's random source is left to the game.
+    unit.Ad = FAdInfo{unit.Id, Creatives[NextCreative++ % Creatives.size()], NetworkName};
     const FAdInfo ad = unit.Ad;
     EventOnLoaded.Raise(Format, ad);
 }

@@ -4,7 +4,8 @@
 //
 // Loads take LoadDelaySeconds of real time (SlowLoadDelaySeconds in the slow mode); the no-fill mode
 // fails every load, the display-failure mode fails every show, and the hanging mode never finishes a
-// load. Every notification arrives on a later frame, never inside the call that caused it.
+// load. Every notification arrives on a later frame, never inside the call that caused it. Nothing
+// here draws from the game's random source, so advertisements never change how a match plays.
 #pragma once
 
 #include <array>
@@ -23,7 +24,7 @@ class UIAdCard;
 class StandInAdService : public Engine::ComponentT<StandInAdService>, public IAdMediationService
 {
 public:
-    /// The creatives the stand-in shows, in the order it picks them from.
+    /// The creatives the stand-in shows, in turn.
     static constexpr std::array<const char*, 3> Creatives{"WormRush", "ChestHunt", "SkinParade"};
     static constexpr const char* NetworkName = "Tarsel house ads";
 
@@ -85,6 +86,7 @@ private:
     bool bUserConsent = false;
     bool bVerboseLogging = true;
     bool bBannerShown = false;
+    size_t NextCreative = 0;
 };
 
 } // namespace Tarsel

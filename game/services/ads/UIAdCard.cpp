@@ -5,7 +5,6 @@
 
 #include "engine/app/App.h"
 #include "engine/assets/Assets.h"
-#include "engine/core/Random.h"
 #include "engine/ui/Ui.h"
 #include "framework/core/Constants.h"
 #include "framework/locale/Locale.h"
@@ -132,7 +131,7 @@ void UIAdCard::Open(EAdFormat AdFormat, const FAdInfo& AdInfo, int Seconds)
     bAutoCloseEarly = false;
     if (bAutoplay)
     {
-        bAutoCloseEarly = Format == EAdFormat::Rewarded && Random::Value() < AutoCloseEarlyShare;
+        bAutoCloseEarly = Format == EAdFormat::Rewarded && ++RewardedOpened % AutoCloseEarlyEvery == 0;
         if (bAutoCloseEarly) AutoCloseIn = std::min(2.0, Remaining * 0.5);
     }
     ShowCountdown();

@@ -6,8 +6,8 @@
 // then the reward is earned and "reward earned" shows. The close button is there from the start:
 // closing before the end earns nothing. Interstitial: "close in N", then the close button appears.
 //
-// Under --autoplay the card answers as a player would: most rewarded ads are watched to the end and
-// closed a moment later, some are closed early; interstitials are closed as soon as they allow it.
+// Under --autoplay the card answers as a player would: rewarded ads are watched to the end and closed
+// a moment later, except every fourth, closed early; interstitials are closed as soon as they allow it.
 #pragma once
 
 #include <string>
@@ -31,8 +31,8 @@ class UIAdCard : public Engine::ComponentT<UIAdCard>
 public:
     /// Sort order of the card's canvas: above every screen and the loading overlay.
     static constexpr int CanvasOrder = 30000;
-    /// Share of rewarded ads autoplay closes early.
-    static constexpr float AutoCloseEarlyShare = 0.25f;
+    /// Autoplay closes every this many-th rewarded ad early.
+    static constexpr int AutoCloseEarlyEvery = 4;
 
     UIAdCard() = default;
     UIAdCard(const UIAdCard&) = default;
@@ -81,6 +81,7 @@ private:
     /// Autoplay: real seconds until it taps close (negative: not planned yet).
     double AutoCloseIn = -1;
     bool bAutoCloseEarly = false;
+    int RewardedOpened = 0;
 };
 
 } // namespace Tarsel
