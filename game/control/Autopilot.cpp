@@ -16,7 +16,9 @@
 #include "game/pickups/PickupItem.h"
 #include "game/ui/RevivePanel.h"
 #include "game/ui/UIGameOverPanel.h"
+#include "game/ui/UIPlayground.h"
 #include "game/ui/lobby/UILobby.h"
+#include "game/ui/lobby/boxes/LobbyBoxesAutoplay.h"
 #include "game/worm/Move2D.h"
 #include "game/worm/Pawn.h"
 #include "game/worm/PawnHead.h"
@@ -217,6 +219,9 @@ void Autopilot::AnswerScreens()
     UIGameOverPanel* gameOver = nullptr;
     for (UIGameOverPanel* p : FindObjectsOfType<UIGameOverPanel>())
         if (p->OnExitClick && p->IsPanelShown && !p->IsShowingAnim) gameOver = p;
+    // A match screen that answers its own game over (it alternates replay and lobby) is left to it.
+    if (gameOver && Playground::Exist())
+        if (const UIPlayground* ui = Playground::I().PlaygroundUI.Get(); ui && ui->bAutoAnswer) gameOver = nullptr;
     if (!revive && !gameOver)
     {
         ScreenUpFor = 0;
@@ -259,6 +264,7 @@ void Autopilot::DriveLobby()
     if (!Usable(play)) return;
     LobbyUpFor += Time::DeltaTime();
     if (LobbyUpFor < LobbyDelay) return;
+    if (LobbyBoxes::AutoplayStep()) return; // ready boxes are opened before the next match
     const RectTransform* r = play->GetComponent<RectTransform>();
     if (!r) return;
     const Vec2 at = r->ScreenRect().Center();

@@ -11,6 +11,7 @@
 #include "game/ui/lobby/SettingsPanel.h"
 #include "game/ui/lobby/UIResources.h"
 #include "game/ui/lobby/UIUserStatsPanel.h"
+#include "game/ui/lobby/boxes/BoxPanels.h"
 
 namespace Tarsel
 {
@@ -53,7 +54,7 @@ void UILobby::OnDestroy()
 
 void UILobby::OnPlayClick()
 {
-    // The loot-box timer stops here once the game has loot boxes.
+    if (TarselGame::Exist()) TarselGame::I().SetBoxTimer(false); // box timers catch up from UTC on return
     if (LobbyGameMode::Exist())
         LobbyGameMode::I().LoadZadarodu();
     else
@@ -99,7 +100,24 @@ void UILobby::ShowUserStatsPanel()
 void UILobby::ShowOpenedBoxReward(const std::vector<Pelorin::Item>& Reward)
 {
     if (OpenedBoxPanelRef.empty() || Reward.empty()) return;
-    Spawn(OpenedBoxPanelRef, [](Pelorin::Panel& p) { p.Show(); });
+    Spawn(OpenedBoxPanelRef,
+          [Reward](Pelorin::Panel& p)
+          {
+              if (auto* opened = dynamic_cast<OpenedBoxPanel*>(&p))
+                  opened->Init(Reward);
+              else
+                  p.Show();
+          });
+}
+
+void UILobby::ShowOpenNowBoxPanel(int SlotIdx, const std::string& TimeString)
+{
+    if (OpenNowBoxPanel.empty()) return;
+    Spawn(OpenNowBoxPanel,
+          [SlotIdx, TimeString](Pelorin::Panel& p)
+          {
+              if (auto* offer = dynamic_cast<UIOpenBoxNowPanel*>(&p)) offer->Init(SlotIdx, TimeString);
+          });
 }
 
 void UILobby::SetResVFXForItem(Vec3 StartPos, const Pelorin::Item& Item)

@@ -77,7 +77,10 @@ public:
     void OnEndEditName();
     void ShowSettingsPanel();
     void ShowUserStatsPanel();
+    /// Shows what a box (or a purchase) gave in the opened-box panel made from OpenedBoxPanelRef.
     void ShowOpenedBoxReward(const std::vector<Pelorin::Item>& Reward);
+    /// Offers to open the box of `SlotIdx` now for a rewarded advertisement (from OpenNowBoxPanel).
+    void ShowOpenNowBoxPanel(int SlotIdx, const std::string& TimeString);
     /// Coin icons fly from `StartPos` (world point) into the counter, counting `Item`'s amount up.
     void SetResVFXForItem(Engine::Vec3 StartPos, const Pelorin::Item& Item);
     /// Releases a pop-up made from a template and forgets it.

@@ -9,6 +9,7 @@
 
 #include "engine/Engine.h"
 #include "framework/items/Item.h"
+#include "game/app/ConfigAssets.h"
 #include "game/ui/BigPanel.h"
 
 namespace Tarsel
@@ -22,7 +23,7 @@ public:
     UIShop() = default;
     UIShop(const UIShop& o)
         : ComponentT<UIShop, BigPanel>(o), ItemSoftReference(o.ItemSoftReference), Softs(o.Softs),
-          UserBoosts(o.UserBoosts)
+          UserBoosts(o.UserBoosts), OffersHeader(o.OffersHeader), Columns(o.Columns), TileStep(o.TileStep)
     {
     }
 
@@ -31,6 +32,12 @@ public:
     /// Parent of the tiles.
     Engine::Ref<Engine::GameObject> Softs;
     Engine::Ref<UIUserBoosts> UserBoosts;
+    /// The caption over the tiles, hidden when there is no tile.
+    Engine::Ref<Engine::GameObject> OffersHeader;
+    /// Tiles per row, and the distance between tile centres (canvas units); rows go down from the top
+    /// of Softs, centred.
+    int Columns = 3;
+    Engine::Vec2 TileStep{320, 420};
     /// The tiles made, in order.
     std::vector<Engine::Ref<Engine::GameObject>> Instances;
 
@@ -42,6 +49,8 @@ public:
     void OnDestroy() override;
 
 private:
+    static int CountTiles(const std::vector<ShopItemData>& Offers);
+    void Place(Engine::GameObject& Tile, int Index, int Count) const;
     void Inventory_EventOnPowerUpChanged(const Pelorin::Item& Current, int Delta, bool bInstant);
     bool bSubscribed = false;
 };

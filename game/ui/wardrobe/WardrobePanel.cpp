@@ -152,6 +152,11 @@ void WardrobePanel::BuySkinButton_OnNewWormSelected()
 void WardrobePanel::OnUpdate()
 {
     if (!bInitialized || Bodies.empty()) return;
+    if (SpriteRenderer* head = Head.Get(); head && HeadSwing > 0)
+    {
+        const float t = static_cast<float>(Time::TimeSinceStart());
+        head->GetTransform().SetLocalPosition({0, HeadSwing * std::sin(t * 2.2f), 0});
+    }
     const float k = std::pow(Time::DeltaTime() * Speed, Coeff);
     for (const auto& b : Bodies)
     {
@@ -168,6 +173,7 @@ void WardrobePanel::OnUpdate()
 
 void WardrobePanel::OnShowStart()
 {
+    if (GameObject* preview = Parent.Get()) preview->SetActive(true);
     if (CanvasGroup* g = Group.Get())
     {
         Tweens::KillTarget(g);
@@ -186,6 +192,7 @@ void WardrobePanel::OnShowFinish()
 
 void WardrobePanel::OnCloseStart()
 {
+    if (GameObject* preview = Parent.Get()) preview->SetActive(false);
     if (Tarsel::LobbyWorm* worm = LobbyWorm.Get()) worm->GetGameObject().SetActive(true);
     Panel::OnCloseStart();
     if (CanvasGroup* g = Group.Get())

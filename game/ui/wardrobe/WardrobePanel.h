@@ -3,8 +3,9 @@
 // panel is built on its first opening and shows what it showed when it was last closed on the
 // following ones. While it is open the lobby's own worm is hidden.
 //
-// Scene data: Head, BodyPart (the first segment, with a PawnBody following Head), Parent, the button,
-// the tabs, the lobby worm, and optionally Group (the canvas group faded in and out).
+// Scene data: Head, BodyPart (the first segment, with a PawnBody following Head), Parent (the preview
+// worm's root, shown only while the panel is), the button, the tabs, the lobby worm, and optionally
+// Group (the canvas group faded in and out).
 #pragma once
 
 #include <memory>
@@ -41,7 +42,7 @@ public:
     WardrobePanel(const WardrobePanel& o)
         : ComponentT<WardrobePanel, Pelorin::Panel>(o), Head(o.Head), BodyPart(o.BodyPart), Parent(o.Parent),
           BuySkinButton(o.BuySkinButton), UITabs(o.UITabs), LobbyWorm(o.LobbyWorm), Group(o.Group),
-          Speed(o.Speed), Coeff(o.Coeff), XOffSet(o.XOffSet)
+          Speed(o.Speed), Coeff(o.Coeff), XOffSet(o.XOffSet), HeadSwing(o.HeadSwing)
     {
         bReceivesUpdate = true;
     }
@@ -59,6 +60,8 @@ public:
     float Coeff = 0.6f;
     /// Spacing of the preview segments.
     float XOffSet = 0.9f;
+    /// Height of the preview head's slow up-and-down swing (0 keeps it still).
+    float HeadSwing = 0;
     /// Body segments of the preview worm.
     static constexpr int Amount = 15;
     /// The preview segments, first to last; empty until the first Init.

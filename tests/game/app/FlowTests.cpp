@@ -51,12 +51,16 @@ TEST_F(Flow, LoadingStartsTheRootInOrderThenTheLobby)
     TarselGame::StartUpObserver = [&](std::string_view s)
     {
         // Each step finds the earlier ones done.
-        if (s == "Analytics") EXPECT_TRUE(TarselGame::I().User->IsLoaded());
+        if (s == "Analytics")
+        {
+            EXPECT_TRUE(TarselGame::I().User->IsLoaded());
+        }
         steps.emplace_back(s);
     };
     Scenes::LoadNow("Loading");
     Step();
-    EXPECT_EQ(steps, (std::vector<std::string>{"User", "Analytics", "Locale", "Ads", "Haptics", "Save"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"User", "Analytics", "LootBoxes", "Locale", "Ads", "Haptics",
+                                               "Save"}));
     Ref<TarselGame> root(&TarselGame::I());
     StepSeconds(1.4f);
     EXPECT_EQ(Scenes::ActiveName(), "Loading") << "the loading scene stays up for 1.5 s";
@@ -65,7 +69,7 @@ TEST_F(Flow, LoadingStartsTheRootInOrderThenTheLobby)
     StepSeconds(0.8f);
     EXPECT_FALSE(LobbyGameMode::I().UILoaderBetween->GetGameObject().ActiveSelf())
         << "the lobby uncovers itself";
-    EXPECT_EQ(steps.size(), 6u) << "start-up runs once";
+    EXPECT_EQ(steps.size(), 7u) << "start-up runs once";
     EXPECT_EQ(Errors(), "");
 
     // A lobby started on its own makes its root on the spot; no loading scene is missed.
@@ -116,7 +120,7 @@ TEST_F(Flow, FirstMatchFromTheLobbyAndBack)
     User& u = RootUser();
     EXPECT_EQ(u.GetStat("Games"), 1);
     EXPECT_EQ(u.GetStat("BestScore"), score);
-    EXPECT_GE(u.GetStat("TotalPlayTime"), 5);
+    EXPECT_GE(u.GetStat("TotalPlayTime"), 3) << "at least the 3.2 seconds played above";
     Tap(Lobby().StatsButton->GetGameObject());
     StepSeconds(0.6f);
     EXPECT_TRUE(Lobby().UIUserStatsPanel->IsPanelShown);
