@@ -60,8 +60,8 @@ TEST_F(Flow, LoadingStartsTheRootInOrderThenTheLobby)
     };
     Scenes::LoadNow("Loading");
     Step();
-    EXPECT_EQ(steps,
-              (std::vector<std::string>{"User", "Analytics", "LootBoxes", "Locale", "Haptics", "Save"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"User", "Analytics", "LootBoxes", "Locale", "Ads", "Haptics",
+                                               "Save"}));
     Ref<TarselGame> root(&TarselGame::I());
     StepSeconds(1.4f);
     EXPECT_EQ(Scenes::ActiveName(), "Loading") << "the loading scene stays up for 1.5 s";
@@ -70,7 +70,7 @@ TEST_F(Flow, LoadingStartsTheRootInOrderThenTheLobby)
     StepSeconds(0.8f);
     EXPECT_FALSE(LobbyGameMode::I().UILoaderBetween->GetGameObject().ActiveSelf())
         << "the lobby uncovers itself";
-    EXPECT_EQ(steps.size(), 6u) << "start-up runs once";
+    EXPECT_EQ(steps.size(), 7u) << "start-up runs once";
     EXPECT_EQ(Errors(), "");
 
     // A lobby started on its own makes its root on the spot; no loading scene is missed.
