@@ -15,8 +15,11 @@
 #include "game/app/LobbyGameMode.h"
 #include "game/app/User.h"
 #include "game/control/PlayerController.h"
+#include "game/services/ServicesHooks.h"
+#include "game/services/ads/AdsManager.h"
 #include "game/services/analytics/Analytics.h"
 #include "game/services/notifications/TarselNotifications.h"
+#include "game/services/review/TarselUtils.h"
 #include "game/ui/UIServices.h"
 #include "game/ui/lobby/UILobby.h"
 #include "game/ui/lobby/UIResources.h"
@@ -113,6 +116,8 @@ void TarselGame::Init()
     Locale = Ensure<Pelorin::Locale>(go);
     LBController = Ensure<Pelorin::LootBoxController>(go);
     GameNotificationsManager = Ensure<TarselNotifications>(go);
+    Ads = Ensure<AdsManager>(go);
+    TarselUtils = Ensure<Tarsel::TarselUtils>(go);
     InstallHooks();
     InstallReport();
 }
@@ -153,6 +158,8 @@ void TarselGame::InstallHooks()
     {
         if (TarselGame::Exist()) TarselGame::I().LoadLobby();
     };
+    if (AdsManager* ads = Ads.Get()) InstallAdsHooks(*ads);
+    if (Tarsel::TarselUtils* utils = TarselUtils.Get()) InstallReviewHook(*utils);
     Pelorin::Inventory::Hooks.SaveProfile = [] { TarselGame::Save(); };
     Pelorin::Inventory::Hooks.AddLootBox = [](const std::string& uid)
     {
@@ -232,6 +239,7 @@ void TarselGame::ClearHooks()
     h.RecordMatch = nullptr;
     h.ReportLevelStart = nullptr;
     h.GoToLobby = nullptr;
+    ClearServicesHooks();
     Pelorin::Inventory::Hooks.SaveProfile = nullptr;
     Pelorin::Inventory::Hooks.AddLootBox = nullptr;
     LobbyBoxes::Hooks() = {};
@@ -306,7 +314,29 @@ void TarselGame::StartUp()
         l->Init();
     }
 
-    // The advertisements start here once the game has them.
+    Step("Ads");
+    if (AdsManager* ads = Ads.Get())
+    {
+        AdsHost host;
+        host.HasAdsfree = [] { return TarselGame::HasAdsfree(); };
+        host.GamesPlayed = [] { return TarselGame::GetStat(Constants::UserStatsUIDs::Games); };
+        host.VideoAdWatched = [self = Ref<TarselGame>(this)](bool bIsRewarded, const std::string& Placement)
+        {
+            if (TarselGame* g = self.Get())
+                if (Tarsel::Analytics* a = g->Analytics.Get()) a->VideoAdWatched(bIsRewarded, Placement);
+        };
+        host.InterstitialFinished = [self = Ref<TarselGame>(this)]
+        {
+            if (TarselGame* g = self.Get())
+                if (Tarsel::Analytics* a = g->Analytics.Get())
+                    if (Tarsel::AttributionComp* attribution = a->AttributionComp.Get())
+                        attribution->OnInterShown();
+        };
+        ads->Init(std::move(host));
+    }
+    if (Tarsel::TarselUtils* utils = TarselUtils.Get())
+        utils->Init({.RootExists = [] { return TarselGame::Exist(); },
+                     .GamesPlayed = [] { return TarselGame::GetStat(Constants::UserStatsUIDs::Games); }});
 
     Step("Haptics");
     Haptics::SetEnabled(SavedHapticsOn());

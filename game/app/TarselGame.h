@@ -9,12 +9,11 @@
 //   "LootBoxes"  the loot-box slots are set up from the save and "Config/LootBoxConfig.json"
 //                (LootBoxController::BeginPlay), with GrantReward as the handler of every opening
 //   "Locale"     the texts start loading; when they are ready the root is told (OnLocaleReady)
+//   "Ads"        the advertisements start (AdsManager::Init: the mediation service begins loading)
 //   "Haptics"    the haptics switch follows the saved setting "Vibration" (1 = on, anything else off)
 //   "Save"       the profile is saved
-// Local notifications start once the texts are ready (OnLocaleReady). Services of later layers plug in
-// here, each as a field that may be absent (every caller checks): the advertisements after "Locale".
-// The loot-box timer runs while the lobby is shown: LoadLobby switches it on, the lobby's play button
-// off.
+// Local notifications start once the texts are ready (OnLocaleReady). The loot-box timer runs while
+// the lobby is shown: LoadLobby switches it on, the lobby's play button off.
 //
 // A root made on demand (TarselGame::I() with no loading scene, as when the lobby is started on its
 // own) finds no LoadingGameMode and simply does not wait for one.
@@ -44,6 +43,8 @@ class User;
 class Analytics;
 class LoadingGameMode;
 class TarselNotifications;
+class AdsManager;
+class TarselUtils;
 
 class TarselGame : public Pelorin::AManager<TarselGame>
 {
@@ -56,6 +57,10 @@ public:
     Engine::Ref<Pelorin::Locale> Locale;
     Engine::Ref<Pelorin::LootBoxController> LBController;
     Engine::Ref<TarselNotifications> GameNotificationsManager;
+    /// Advertisements (rewarded and interstitial).
+    Engine::Ref<AdsManager> Ads;
+    /// The review prompt and the terms and privacy links.
+    Engine::Ref<Tarsel::TarselUtils> TarselUtils;
 
     /// Sees every start-up step by name as it runs (tests record the order).
     static inline std::function<void(std::string_view Step)> StartUpObserver;

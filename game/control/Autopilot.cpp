@@ -41,8 +41,8 @@ bool Usable(const Button* b)
 
 Autopilot::Autopilot(const Autopilot& o)
     : Engine::ComponentT<Autopilot>(o), WallMargin(o.WallMargin), BodySightRadius(o.BodySightRadius),
-      FoodSightRadius(o.FoodSightRadius), AnswerDelay(o.AnswerDelay), StickCentre(o.StickCentre),
-      DragShare(o.DragShare), LobbyDelay(o.LobbyDelay)
+      FoodSightRadius(o.FoodSightRadius), AnswerDelay(o.AnswerDelay), LobbyDelay(o.LobbyDelay),
+      StickCentre(o.StickCentre), DragShare(o.DragShare)
 {
 }
 

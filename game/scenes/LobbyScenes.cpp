@@ -130,8 +130,9 @@ class LobbyWormPath : public ComponentT<LobbyWormPath>
 {
 public:
     Ref<GameObject> Head;
-    Vec2 Centre{0, -0.5f};
-    Vec2 Radius{3.2f, 1.6f};
+    // The open meadow between the logo, the offers on the left and the box slots below.
+    Vec2 Centre{1.4f, 2.6f};
+    Vec2 Radius{2.6f, 1.3f};
     float Speed = 0.55f;
 
     void OnUpdate() override
