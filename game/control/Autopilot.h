@@ -85,6 +85,9 @@ private:
     bool bUsedAdRevive = false;
     float LobbyUpFor = 0;
     int TapPhase = 0;
+    /// Seconds since the play tap; a tap that did not leave the lobby is made again after RetapSeconds.
+    float SinceTap = 0;
+    static constexpr float RetapSeconds = 3.0f;
     /// Buys a skin in the wardrobe first when the player can afford one.
     WardrobeShopper Shopper;
     std::vector<Engine::Collider2D*> Seen;
