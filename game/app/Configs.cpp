@@ -34,24 +34,37 @@ bool LoadAsset(const char* address, Pelorin::Json& out, std::vector<std::string>
 void Configs::LoadFromContent()
 {
     std::vector<std::string> problems;
-    Pelorin::Json j;
-    if (LoadAsset("Config/GeneralConfig.json", j, problems)) FromJson(j, GeneralConfig, problems);
-    if (LoadAsset("Config/PlaygroundConfig.json", j, problems))
+    // Each file's problems are named with its address.
+    auto load = [&](const char* address, auto read)
     {
+        Pelorin::Json j;
+        if (!LoadAsset(address, j, problems)) return;
         std::vector<std::string> p;
-        if (!FromJson(j, PlayConfig, p))
-            for (auto& s : p) problems.push_back("Config/PlaygroundConfig.json: " + s);
-    }
-    if (LoadAsset("Config/EffectsConfig.json", j, problems)) FromJson(j, AllEffects);
-    if (LoadAsset("Config/ShopConfig.json", j, problems)) FromJson(j, ShopSettings, problems);
-    for (const std::string& p : problems) Log::Error("[ERROR] Configuration: " + p, GetName());
+        read(j, p);
+        for (auto& s : p)
+            problems.push_back(std::string(address) + ": " + s);
+    };
+    load("Config/GeneralConfig.json",
+         [&](const Pelorin::Json& j, auto& p) { FromJson(j, GeneralConfig, p); });
+    load("Config/PlaygroundConfig.json",
+         [&](const Pelorin::Json& j, auto& p) { FromJson(j, PlayConfig, p); });
+    load("Config/EffectsConfig.json", [&](const Pelorin::Json& j, auto& p) { FromJson(j, AllEffects, &p); });
+    load("Config/ShopConfig.json", [&](const Pelorin::Json& j, auto& p) { FromJson(j, ShopSettings, p); });
+    for (const std::string& p : problems)
+        Log::Error("[ERROR] Configuration: " + p, GetName());
     LoadProblems.insert(LoadProblems.end(), problems.begin(), problems.end());
     AllSkins.clear();
 }
 
-float Configs::GetSizeCoeff() { return Exist() ? I().GeneralConfig.SizeCoeff : 1.0f; }
+float Configs::GetSizeCoeff()
+{
+    return Exist() ? I().GeneralConfig.SizeCoeff : 1.0f;
+}
 
-const Pelorin::Item* Configs::GetPowerUpPrice() { return Exist() ? &I().GeneralConfig.PowerupPrice : nullptr; }
+const Pelorin::Item* Configs::GetPowerUpPrice()
+{
+    return Exist() ? &I().GeneralConfig.PowerupPrice : nullptr;
+}
 
 const Task* Configs::GetRandomTask()
 {
@@ -61,7 +74,10 @@ const Task* Configs::GetRandomTask()
     return &tasks[static_cast<std::size_t>(Random::Range(0, static_cast<int>(tasks.size())))];
 }
 
-const std::vector<Task>* Configs::GetTasks() { return Exist() ? &I().GeneralConfig.AllTasks : nullptr; }
+const std::vector<Task>* Configs::GetTasks()
+{
+    return Exist() ? &I().GeneralConfig.AllTasks : nullptr;
+}
 
 const std::vector<Pelorin::ItemWithPrice>* Configs::GetAllSkins()
 {
@@ -80,6 +96,9 @@ const Pelorin::ItemWithPrice* Configs::GetRandomSkin()
     return &(*skins)[static_cast<std::size_t>(Random::Range(0, static_cast<int>(skins->size())))];
 }
 
-const std::vector<ShopItemData>* Configs::GetShopData() { return Exist() ? &I().ShopSettings.ShopItems : nullptr; }
+const std::vector<ShopItemData>* Configs::GetShopData()
+{
+    return Exist() ? &I().ShopSettings.ShopItems : nullptr;
+}
 
 } // namespace Tarsel

@@ -22,7 +22,8 @@ public:
     PlaygroundConfigSO PlayConfig;
     EffectsConfigSO AllEffects;
     ShopConfigSO ShopSettings;
-    /// One line per problem met while reading the assets (empty when all were read cleanly).
+    /// One line per problem met while reading the assets (empty when all were read cleanly), each
+    /// naming its file. A match does not start while there is any.
     std::vector<std::string> LoadProblems;
 
     /// Reads "Config/GeneralConfig.json", "Config/PlaygroundConfig.json", "Config/EffectsConfig.json"

@@ -37,10 +37,18 @@ Routine PlaygroundInitialize::BuildMatch()
     }
     // A match needs at least one worm, somewhere to put it and a skin to draw it with; each is
     // checked before anything is created, so a bad configuration leaves nothing half-built.
+    if (const auto& problems = Configs::I().LoadProblems; !problems.empty())
+    {
+        const std::size_t more = problems.size() - 1;
+        Fail("Bad configuration: " + problems.front() +
+             (more ? " (and " + std::to_string(more) + " more in the log)" : std::string()));
+        co_return;
+    }
     const int amount = Configs::I().PlayConfig.TarselAmount;
     if (amount < 1)
     {
-        Fail("TarselAmount is " + std::to_string(amount) + " in Config/PlaygroundConfig.json; at least 1 worm is needed");
+        Fail("TarselAmount is " + std::to_string(amount) +
+             " in Config/PlaygroundConfig.json; at least 1 worm is needed");
         co_return;
     }
     PlaygroundEnvironment* env = Playground::I().Env.Get();
@@ -56,7 +64,8 @@ Routine PlaygroundInitialize::BuildMatch()
              "\"TarselSkins\" must give at least one skin with a head and a body sprite)");
         co_return;
     }
-    for (int i = 0; i < amount; ++i) co_await CreateController(state, i == 0);
+    for (int i = 0; i < amount; ++i)
+        co_await CreateController(state, i == 0);
     if (!state->PController)
     {
         Fail("The player controller template \"BP_PlayerController\" could not be made");
@@ -78,7 +87,8 @@ Routine PlaygroundInitialize::CacheSkins()
         auto skin = std::make_shared<PawnSkin>();
         skin->UID = item.Data.UID;
         co_await ExtensionMethods::LoadSkin(skin);
-        if (ExtensionMethods::IsValid(*skin) && Playground::Exist()) Playground::I().CachedSkins.push_back(*skin);
+        if (ExtensionMethods::IsValid(*skin) && Playground::Exist())
+            Playground::I().CachedSkins.push_back(*skin);
     }
 }
 
