@@ -12,7 +12,8 @@ namespace Engine
 struct Physics2DState
 {
     std::unique_ptr<PhysicsServer> Server = std::make_unique<PhysicsServer>();
-    std::vector<Collider2D*> All; ///< every collider with a handle, by Slot
+    std::vector<Collider2D*> All;     ///< every collider with a handle, by Slot
+    std::vector<Collider2D*> Enabled; ///< colliders switched on, by EnabledSlot; only these are synced
     std::unordered_map<uint64_t, Collider2D*> ByUser;
     bool bDelivering = false;
     std::vector<Ref<Component>> Receivers; ///< reused while delivering
@@ -28,6 +29,7 @@ struct Physics2DState
         auto& s = Get();
         s.Server = std::make_unique<PhysicsServer>();
         s.All.clear();
+        s.Enabled.clear();
         s.ByUser.clear();
     }
     static void HookStep() { Physics2D::StepAndDeliver(); }
@@ -49,7 +51,8 @@ struct Physics2DState
         Ref<Collider2D> b(other->second);
         GameObject& g = a->GetGameObject();
         size_t base = Receivers.size(); // deliveries nest when a handler switches a collider off
-        for (auto& c : g.GetComponents()) Receivers.emplace_back(c.get());
+        for (auto& c : g.GetComponents())
+            Receivers.emplace_back(c.get());
         for (size_t i = base; i < Receivers.size(); ++i)
         {
             Component* c = Receivers[i].Get();
@@ -60,6 +63,24 @@ struct Physics2DState
                 c->OnTriggerEnd(*b);
         }
         Receivers.resize(base);
+    }
+
+    void AddEnabled(Collider2D* c)
+    {
+        if (c->EnabledSlot >= 0) return;
+        c->EnabledSlot = static_cast<int>(Enabled.size());
+        Enabled.push_back(c);
+    }
+    void RemoveEnabled(Collider2D* c)
+    {
+        const int at = c->EnabledSlot;
+        if (at < 0 || at >= static_cast<int>(Enabled.size()) || Enabled[static_cast<std::size_t>(at)] != c)
+            return;
+        Collider2D* last = Enabled.back();
+        Enabled[static_cast<std::size_t>(at)] = last;
+        last->EnabledSlot = at;
+        Enabled.pop_back();
+        c->EnabledSlot = -1;
     }
 
     void DrainNow()
@@ -80,7 +101,10 @@ Vec2 ScaleXY(const Transform& t)
 }
 } // namespace
 
-Collider2D::Collider2D() { bReceivesUpdate = false; }
+Collider2D::Collider2D()
+{
+    bReceivesUpdate = false;
+}
 Collider2D::Collider2D(const Collider2D& o) : Component(o), OffsetValue(o.OffsetValue) {}
 Collider2D::~Collider2D() = default;
 
@@ -105,11 +129,13 @@ void Collider2D::OnEnable()
     auto& s = Physics2DState::Get();
     SyncTransform();
     s.Server->SetEnabled(Handle, true);
+    s.AddEnabled(this);
 }
 
 void Collider2D::OnDisable()
 {
     auto& s = Physics2DState::Get();
+    s.RemoveEnabled(this);
     if (!s.Server->IsValid(Handle)) return;
     s.Server->SetEnabled(Handle, false);
     s.DrainNow();
@@ -118,6 +144,7 @@ void Collider2D::OnDisable()
 void Collider2D::OnDestroy()
 {
     auto& s = Physics2DState::Get();
+    s.RemoveEnabled(this);
     if (s.Server->IsValid(Handle))
     {
         s.Server->Destroy(Handle);
@@ -141,8 +168,14 @@ void Collider2D::SetOffset(Vec2 offset)
     if (Handle.Generation) Physics2DState::Get().Server->SetOffset(Handle, offset);
 }
 
-Vec2 Collider2D::WorldCenter() const { return Physics2DState::Get().Server->WorldCenter(Handle); }
-float Collider2D::WorldRadius() const { return Physics2DState::Get().Server->WorldRadius(Handle); }
+Vec2 Collider2D::WorldCenter() const
+{
+    return Physics2DState::Get().Server->WorldCenter(Handle);
+}
+float Collider2D::WorldRadius() const
+{
+    return Physics2DState::Get().Server->WorldRadius(Handle);
+}
 
 void Collider2D::SyncTransform()
 {
@@ -175,13 +208,22 @@ void BoxCollider2D::SetSize(Vec2 s)
     if (Handle.Generation) Physics2DState::Get().Server->SetBoxSize(Handle, s);
 }
 
-ColliderDesc BoxCollider2D::Describe() const { return ColliderDesc{.Shape = ShapeKind::Box, .Size = SizeValue}; }
+ColliderDesc BoxCollider2D::Describe() const
+{
+    return ColliderDesc{.Shape = ShapeKind::Box, .Size = SizeValue};
+}
 
 namespace Physics2D
 {
-PhysicsServer& Server() { return *Physics2DState::Get().Server; }
+PhysicsServer& Server()
+{
+    return *Physics2DState::Get().Server;
+}
 
-int NameToLayer(std::string_view name) { return Server().LayerIndex(name); }
+int NameToLayer(std::string_view name)
+{
+    return Server().LayerIndex(name);
+}
 
 uint32_t LayerMask(std::initializer_list<std::string_view> names)
 {
@@ -241,8 +283,8 @@ Collider2D* FromId(ColliderId id)
 void StepAndDeliver()
 {
     auto& s = Physics2DState::Get();
-    for (Collider2D* c : s.All)
-        if (c->bEnabledCalled) c->SyncTransform();
+    for (Collider2D* c : s.Enabled)
+        c->SyncTransform();
     s.Server->Step();
     s.DrainNow();
 }

@@ -50,6 +50,21 @@ void Configs::LoadFromContent()
          [&](const Pelorin::Json& j, auto& p) { FromJson(j, PlayConfig, p); });
     load("Config/EffectsConfig.json", [&](const Pelorin::Json& j, auto& p) { FromJson(j, AllEffects, &p); });
     load("Config/ShopConfig.json", [&](const Pelorin::Json& j, auto& p) { FromJson(j, ShopSettings, p); });
+    auto readMeta = [&](const Pelorin::Json& j, auto& asset, std::vector<std::string>& p)
+    {
+        try
+        {
+            Pelorin::FromJson(j, asset, p);
+        }
+        catch (const std::exception& e)
+        {
+            p.push_back(e.what());
+        }
+    };
+    load("Config/LootBoxConfig.json",
+         [&](const Pelorin::Json& j, auto& p) { readMeta(j, LootBoxSettings, p); });
+    load("Config/HotDealsGacha.json",
+         [&](const Pelorin::Json& j, auto& p) { readMeta(j, HotDealsSettings, p); });
     for (const std::string& p : problems)
         Log::Error("[ERROR] Configuration: " + p, GetName());
     LoadProblems.insert(LoadProblems.end(), problems.begin(), problems.end());
@@ -72,6 +87,16 @@ const Task* Configs::GetRandomTask()
     const auto& tasks = I().GeneralConfig.AllTasks;
     if (tasks.empty()) return nullptr;
     return &tasks[static_cast<std::size_t>(Random::Range(0, static_cast<int>(tasks.size())))];
+}
+
+const Pelorin::LootBoxConfigSO* Configs::GetLootBoxSettings()
+{
+    return Exist() ? &I().LootBoxSettings : nullptr;
+}
+
+const std::vector<Pelorin::BoxData>* Configs::GetHotDealsSettings()
+{
+    return Exist() ? &I().HotDealsSettings.Boxes : nullptr;
 }
 
 const std::vector<Task>* Configs::GetTasks()
