@@ -1,5 +1,7 @@
 #include "framework/persistence/SaveLoadData.h"
 
+#include "engine/core/ContentDir.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,7 +14,7 @@ namespace
 {
 std::string& Root()
 {
-    static std::string root = TARSEL_CONTENT_DIR;
+    static std::string root = Engine::ContentDir();
     return root;
 }
 
@@ -40,8 +42,14 @@ std::optional<fs::path> Find(std::string_view name)
 }
 } // namespace
 
-const std::string& ResourceRoot() { return Root(); }
-void SetResourceRoot(std::string folder) { Root() = std::move(folder); }
+const std::string& ResourceRoot()
+{
+    return Root();
+}
+void SetResourceRoot(std::string folder)
+{
+    Root() = std::move(folder);
+}
 
 std::optional<std::string> LoadTextFileFromRes(std::string_view FileName)
 {
