@@ -175,6 +175,13 @@ bool Exists(std::string_view address)
 bool LoadText(std::string_view address, std::string& out)
 {
     std::string path = Resolve(address);
+    std::error_code ec;
+    if (const auto size = path.empty() ? 0 : fs::file_size(path, ec); !ec && size > MaxTextBytes)
+    {
+        Log::Error("[ERROR] Asset '" + std::string(address) + "' has " + std::to_string(size) +
+                   " bytes; texts of at most " + std::to_string(MaxTextBytes) + " are read");
+        return false;
+    }
     if (path.empty() || !ReadFile(path, out))
     {
         ReportMissing(address, "text");

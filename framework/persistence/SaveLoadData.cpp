@@ -1,6 +1,7 @@
 #include "framework/persistence/SaveLoadData.h"
 
 #include "engine/core/ContentDir.h"
+#include "engine/core/Log.h"
 
 #include <filesystem>
 #include <fstream>
@@ -59,6 +60,13 @@ std::optional<std::string> LoadTextFileFromRes(std::string_view FileName)
         return std::nullopt;
     auto path = Find(FileName);
     if (!path) return std::nullopt;
+    std::error_code ec;
+    if (const auto size = fs::file_size(*path, ec); !ec && size > MaxResourceBytes)
+    {
+        Engine::Log::Error("[ERROR] Resource " + path->string() + " has " + std::to_string(size) +
+                           " bytes; at most " + std::to_string(MaxResourceBytes) + " are read");
+        return std::nullopt;
+    }
     std::ifstream in(*path, std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream ss;
