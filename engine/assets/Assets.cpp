@@ -266,6 +266,21 @@ ClipId LoadClip(std::string_view address)
 
 AssetHandle<Sprite> LoadSpriteAsync(std::string_view address)
 {
+    // A sprite of an atlas already in memory needs no work: its handle is done before it is returned,
+    // so a routine awaiting it goes on in the same frame.
+    if (auto open = address.find('['); open != std::string_view::npos && address.back() == ']')
+        if (C().Atlases.count(address.substr(0, open)))
+        {
+            auto h = std::make_shared<AssetOperation<Sprite>>();
+            h->Address = address;
+            if (auto s = LoadSprite(address))
+            {
+                h->Result = *s;
+                h->bSucceeded = true;
+            }
+            h->bDone = true;
+            return h;
+        }
     std::string a(address);
     return Enqueue<Sprite>(address,
                            [a](Sprite& out)

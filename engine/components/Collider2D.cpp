@@ -12,9 +12,12 @@ namespace Engine
 struct Physics2DState
 {
     std::unique_ptr<PhysicsServer> Server = std::make_unique<PhysicsServer>();
-    std::vector<Collider2D*> All;     ///< every collider with a handle, by Slot
+    /// Every collider with a handle, by Slot. Slots are reused; the server's user data of a collider
+    /// is its slot and the slot's generation, so events find their collider without a hash look-up.
+    std::vector<Collider2D*> All;
+    std::vector<uint32_t> Generations; ///< by slot; bumped when a slot is given back
+    std::vector<uint32_t> FreeSlots;
     std::vector<Collider2D*> Enabled; ///< colliders switched on, by EnabledSlot; only these are synced
-    std::unordered_map<uint64_t, Collider2D*> ByUser;
     bool bDelivering = false;
     std::vector<Ref<Component>> Receivers; ///< reused while delivering
     std::vector<ColliderId> Query;
@@ -29,8 +32,9 @@ struct Physics2DState
         auto& s = Get();
         s.Server = std::make_unique<PhysicsServer>();
         s.All.clear();
+        s.Generations.clear();
+        s.FreeSlots.clear();
         s.Enabled.clear();
-        s.ByUser.clear();
     }
     static void HookStep() { Physics2D::StepAndDeliver(); }
     static void EnsureHooks()
@@ -44,11 +48,10 @@ struct Physics2DState
 
     void Deliver(const ContactEvent& e)
     {
-        auto self = ByUser.find(e.SelfUser);
-        auto other = ByUser.find(e.OtherUser);
-        if (self == ByUser.end() || other == ByUser.end()) return;
-        Collider2D* a = self->second;
-        Ref<Collider2D> b(other->second);
+        Collider2D* a = FromUser(e.SelfUser);
+        Collider2D* o = FromUser(e.OtherUser);
+        if (!a || !o) return;
+        Ref<Collider2D> b(o);
         GameObject& g = a->GetGameObject();
         size_t base = Receivers.size(); // deliveries nest when a handler switches a collider off
         for (auto& c : g.GetComponents())
@@ -63,6 +66,14 @@ struct Physics2DState
                 c->OnTriggerEnd(*b);
         }
         Receivers.resize(base);
+    }
+
+    static uint64_t UserOf(uint32_t slot, uint32_t generation) { return (uint64_t(generation) << 32) | slot; }
+    Collider2D* FromUser(uint64_t user) const
+    {
+        const uint32_t slot = static_cast<uint32_t>(user & 0xFFFFFFFFu);
+        if (slot >= All.size() || Generations[slot] != static_cast<uint32_t>(user >> 32)) return nullptr;
+        return All[slot];
     }
 
     void AddEnabled(Collider2D* c)
@@ -115,13 +126,24 @@ void Collider2D::OnCreate()
     ColliderDesc d = Describe();
     d.Offset = OffsetValue;
     d.Layer = GetGameObject().Layer();
-    d.UserData = InstanceId();
+    uint32_t slot;
+    if (s.FreeSlots.empty())
+    {
+        slot = static_cast<uint32_t>(s.All.size());
+        s.All.push_back(nullptr);
+        s.Generations.push_back(1);
+    }
+    else
+    {
+        slot = s.FreeSlots.back();
+        s.FreeSlots.pop_back();
+    }
+    s.All[slot] = this;
+    Slot = static_cast<int>(slot);
+    d.UserData = Physics2DState::UserOf(slot, s.Generations[slot]);
     d.Enabled = false;
     Handle = s.Server->Create(d);
     PushedLayer = d.Layer;
-    Slot = static_cast<int>(s.All.size());
-    s.All.push_back(this);
-    s.ByUser[InstanceId()] = this;
 }
 
 void Collider2D::OnEnable()
@@ -150,13 +172,12 @@ void Collider2D::OnDestroy()
         s.Server->Destroy(Handle);
         s.DrainNow();
     }
-    s.ByUser.erase(InstanceId());
     if (Slot >= 0 && Slot < static_cast<int>(s.All.size()) && s.All[Slot] == this)
     {
-        Collider2D* last = s.All.back();
-        s.All[Slot] = last;
-        last->Slot = Slot;
-        s.All.pop_back();
+        s.All[Slot] = nullptr;
+        // Events still queued for this collider carry the old generation and find nothing.
+        if (++s.Generations[Slot] == 0) s.Generations[Slot] = 1;
+        s.FreeSlots.push_back(static_cast<uint32_t>(Slot));
     }
     Slot = -1;
     Handle = {};
@@ -269,15 +290,14 @@ void OverlapCircle(Vec2 center, float radius, uint32_t layerMask, std::vector<Co
     out.clear();
     s.Server->OverlapCircle(center, radius, layerMask, s.Query);
     for (ColliderId id : s.Query)
-        if (auto it = s.ByUser.find(s.Server->UserData(id)); it != s.ByUser.end()) out.push_back(it->second);
+        if (Collider2D* c = s.FromUser(s.Server->UserData(id))) out.push_back(c);
 }
 
 Collider2D* FromId(ColliderId id)
 {
     auto& s = Physics2DState::Get();
     if (!s.Server->IsValid(id)) return nullptr;
-    auto it = s.ByUser.find(s.Server->UserData(id));
-    return it == s.ByUser.end() ? nullptr : it->second;
+    return s.FromUser(s.Server->UserData(id));
 }
 
 void StepAndDeliver()

@@ -58,8 +58,21 @@ struct World::Impl
     std::vector<DestroyRec> DestroyQueue;
     std::vector<std::unique_ptr<Component>> Graveyard;
 
+    /// In the order they started, so by increasing id: looked up by binary search.
     std::vector<std::unique_ptr<RoutineRec>> Routines;
-    std::unordered_map<uint64_t, RoutineRec*> RoutinesById;
+    /// Records of released routines, reused so that starting a routine allocates no record.
+    std::vector<std::unique_ptr<RoutineRec>> FreeRoutines;
+    /// Scratch of ActivateTree: the children being walked, shared by the nested calls.
+    std::vector<Transform*> ActivationStack;
+
+    /// The record of a routine not yet released (its coroutine frame still exists), or null.
+    RoutineRec* FindRoutine(uint64_t id) const
+    {
+        auto it =
+            std::lower_bound(Routines.begin(), Routines.end(), id,
+                             [](const std::unique_ptr<RoutineRec>& r, uint64_t v) { return r->Id < v; });
+        return it != Routines.end() && (*it)->Id == id && (*it)->H ? it->get() : nullptr;
+    }
     uint64_t NextRoutineId = 1;
     uint64_t RunningRoutine = 0;
 
@@ -93,7 +106,8 @@ void World::AddHook(Phase phase, Hook hook)
 
 static void RunHooks(std::vector<World::Hook>& hooks)
 {
-    for (size_t i = 0; i < hooks.size(); ++i) hooks[i]();
+    for (size_t i = 0; i < hooks.size(); ++i)
+        hooks[i]();
 }
 
 void World::Reset()
@@ -104,7 +118,6 @@ void World::Reset()
     for (auto& r : w.P->Routines)
         if (r->H) r->H.destroy();
     w.P->Routines.clear();
-    w.P->RoutinesById.clear();
     w.P->Invokes.clear();
     w.P->StartQueue.clear();
     w.P->PendingCreate.clear();
@@ -124,7 +137,8 @@ void World::Reset()
 int World::ObjectCount() const
 {
     int n = 0;
-    for (auto& o : Objects) n += o && !o->bDestroyFinished;
+    for (auto& o : Objects)
+        n += o && !o->bDestroyFinished;
     return n;
 }
 
@@ -209,12 +223,14 @@ void World::CompactRegistry()
     if (freed)
     {
         std::erase_if(Objects, [](const std::unique_ptr<GameObject>& o) { return !o; });
-        for (size_t i = 0; i < Objects.size(); ++i) Objects[i]->RegistrySlot = static_cast<int>(i);
+        for (size_t i = 0; i < Objects.size(); ++i)
+            Objects[i]->RegistrySlot = static_cast<int>(i);
     }
     if (P->bUpdatablesHoles)
     {
         std::erase(P->Updatables, nullptr);
-        for (size_t i = 0; i < P->Updatables.size(); ++i) P->Updatables[i]->UpdateSlot = static_cast<int>(i);
+        for (size_t i = 0; i < P->Updatables.size(); ++i)
+            P->Updatables[i]->UpdateSlot = static_cast<int>(i);
         P->bUpdatablesHoles = false;
     }
     std::erase_if(P->Invokes, [](const InvokeRec& r) { return r.bCancelled; });
@@ -331,8 +347,17 @@ void World::ActivateTree(GameObject& g, bool parentActive)
         }
         if (!self || g.bActiveInHierarchy != now) return; // a hook changed the activation again
     }
-    std::vector<Transform*> children = g.GetTransform().GetChildren();
-    for (Transform* t : children) ActivateTree(t->GetGameObject(), now);
+    // The children as they are now (a hook may reparent some); the stack is shared by the nested
+    // calls, so activating a tree allocates nothing once it has grown.
+    const std::vector<Transform*>& children = g.GetTransform().GetChildren();
+    if (children.empty()) return;
+    std::vector<Transform*>& stack = P->ActivationStack;
+    const std::size_t base = stack.size();
+    stack.insert(stack.end(), children.begin(), children.end());
+    const std::size_t end = stack.size();
+    for (std::size_t i = base; i < end; ++i)
+        ActivateTree(stack[i]->GetGameObject(), now);
+    stack.resize(base);
 }
 
 void World::OnEnabledChanged(Component* c, bool enabled)
@@ -392,7 +417,8 @@ void World::DestroyTree(GameObject& g)
     if (g.bDestroyFinished) return;
     g.bDestroyFinished = true; // guards re-entry from hooks
     std::vector<Transform*> children = g.GetTransform().GetChildren();
-    for (Transform* t : children) DestroyTree(t->GetGameObject());
+    for (Transform* t : children)
+        DestroyTree(t->GetGameObject());
     for (size_t i = 0; i < g.Components.size(); ++i)
     {
         Component* c = g.Components[i].get();
@@ -408,7 +434,8 @@ void World::DestroyTree(GameObject& g)
         if (c->bDestroyCalled) continue;
         FinishComponent(c);
     }
-    for (auto& c : g.Components) c->KillLife();
+    for (auto& c : g.Components)
+        c->KillLife();
     if (Transform* parent = g.GetTransform().Parent()) std::erase(parent->Children, &g.GetTransform());
     g.GetTransform().ParentT = nullptr;
     g.KillLife();
@@ -474,14 +501,21 @@ void DontDestroyOnLoad(GameObject* object)
         stack.pop_back();
         g->bDontDestroyOnLoad = true;
         g->SceneIndex = 0;
-        for (Transform* t : g->GetTransform().GetChildren()) stack.push_back(&t->GetGameObject());
+        for (Transform* t : g->GetTransform().GetChildren())
+            stack.push_back(&t->GetGameObject());
     }
 }
 
 // ---------------------------------------------------------------- 4. routines
 
-double Detail::GameTimeNow() { return Time::TimeSinceStart(); }
-double Detail::UnscaledTimeNow() { return Time::UnscaledTimeSinceStart(); }
+double Detail::GameTimeNow()
+{
+    return Time::TimeSinceStart();
+}
+double Detail::UnscaledTimeNow()
+{
+    return Time::UnscaledTimeSinceStart();
+}
 
 void Routine::promise_type::unhandled_exception()
 {
@@ -491,7 +525,7 @@ void Routine::promise_type::unhandled_exception()
 uint64_t Detail::StartChildRoutine(uint64_t parentId, Routine child)
 {
     World& w = World::Get();
-    auto* parent = w.P->RoutinesById.count(parentId) ? w.P->RoutinesById[parentId] : nullptr;
+    auto* parent = w.P->FindRoutine(parentId);
     Component* owner = parent ? parent->Owner.Get() : nullptr;
     if (!owner) return 0;
     RoutineHandle h = w.StartRoutine(owner, std::move(child), parentId);
@@ -507,7 +541,15 @@ RoutineHandle World::StartRoutine(Component* owner, Routine r, uint64_t parentId
                      owner && owner->Owner ? owner->Owner->GetName() : "");
         return {};
     }
-    auto rec = std::make_unique<RoutineRec>();
+    std::unique_ptr<RoutineRec> rec;
+    if (P->FreeRoutines.empty())
+        rec = std::make_unique<RoutineRec>();
+    else
+    {
+        rec = std::move(P->FreeRoutines.back());
+        P->FreeRoutines.pop_back();
+        *rec = RoutineRec{};
+    }
     rec->H = r.Release();
     rec->Owner = owner;
     rec->OwnerRaw = owner;
@@ -516,7 +558,6 @@ RoutineHandle World::StartRoutine(Component* owner, Routine r, uint64_t parentId
     rec->StartedFrame = Time::FrameCount();
     rec->H.promise().Id = rec->Id;
     RoutineRec* raw = rec.get();
-    P->RoutinesById[raw->Id] = raw;
     P->Routines.push_back(std::move(rec));
 
     uint64_t prev = P->RunningRoutine;
@@ -530,7 +571,6 @@ RoutineHandle World::StartRoutine(Component* owner, Routine r, uint64_t parentId
     if (raw->bFinished || raw->bStopped)
     {
         // Finished at once: release now so IsRoutineRunning reads false.
-        P->RoutinesById.erase(raw->Id);
         raw->H.destroy();
         raw->H = {};
         raw->bFinished = true;
@@ -540,9 +580,8 @@ RoutineHandle World::StartRoutine(Component* owner, Routine r, uint64_t parentId
 
 void World::StopRoutine(RoutineHandle h)
 {
-    auto it = P->RoutinesById.find(h.Id);
-    if (it == P->RoutinesById.end()) return;
-    RoutineRec* r = it->second;
+    RoutineRec* r = P->FindRoutine(h.Id);
+    if (!r) return;
     r->bStopped = true;
     // A child awaited by this routine is part of it.
     for (auto& o : P->Routines)
@@ -557,14 +596,15 @@ void World::StopRoutinesOf(const Component* owner)
 
 bool World::IsRoutineRunning(RoutineHandle h) const
 {
-    auto it = P->RoutinesById.find(h.Id);
-    return it != P->RoutinesById.end() && !it->second->bStopped && !it->second->bFinished;
+    const RoutineRec* r = P->FindRoutine(h.Id);
+    return r && !r->bStopped && !r->bFinished;
 }
 
 int World::RoutineCount() const
 {
     int n = 0;
-    for (auto& r : P->Routines) n += !r->bStopped && !r->bFinished;
+    for (auto& r : P->Routines)
+        n += !r->bStopped && !r->bFinished;
     return n;
 }
 
@@ -586,11 +626,21 @@ void World::RunRoutines()
         switch (w.What)
         {
         case WaitState::Kind::None:
-        case WaitState::Kind::NextFrame: ready = r->StartedFrame != frame || w.What == WaitState::Kind::NextFrame; break;
-        case WaitState::Kind::GameTime: ready = Time::TimeSinceStart() >= w.UntilTime - 1e-9; break;
-        case WaitState::Kind::UnscaledTime: ready = Time::UnscaledTimeSinceStart() >= w.UntilTime - 1e-9; break;
-        case WaitState::Kind::Predicate: ready = !w.Pred || w.Pred(); break;
-        case WaitState::Kind::Child: ready = !IsRoutineRunning({w.ChildId}); break;
+        case WaitState::Kind::NextFrame:
+            ready = r->StartedFrame != frame || w.What == WaitState::Kind::NextFrame;
+            break;
+        case WaitState::Kind::GameTime:
+            ready = Time::TimeSinceStart() >= w.UntilTime - 1e-9;
+            break;
+        case WaitState::Kind::UnscaledTime:
+            ready = Time::UnscaledTimeSinceStart() >= w.UntilTime - 1e-9;
+            break;
+        case WaitState::Kind::Predicate:
+            ready = !w.Pred || w.Pred();
+            break;
+        case WaitState::Kind::Child:
+            ready = !IsRoutineRunning({w.ChildId});
+            break;
         }
         if (r->bStopped || !ready) continue;
         if (r->StartedFrame == frame) continue; // started this frame: already ran up to its first wait
@@ -609,12 +659,21 @@ void World::RunRoutines()
     for (auto& r : P->Routines)
         if ((r->bFinished || r->bStopped) && !r->bRunning)
         {
-            P->RoutinesById.erase(r->Id);
             if (r->H) r->H.destroy();
             r->H = {};
             any = true;
         }
-    if (any) std::erase_if(P->Routines, [](const std::unique_ptr<RoutineRec>& r) { return !r->H && !r->bRunning; });
+    if (!any) return;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < P->Routines.size(); ++i)
+    {
+        std::unique_ptr<RoutineRec>& r = P->Routines[i];
+        if (!r->H && !r->bRunning)
+            P->FreeRoutines.push_back(std::move(r));
+        else
+            P->Routines[kept++] = std::move(r);
+    }
+    P->Routines.resize(kept);
 }
 
 void World::AddInvoke(Component* owner, std::string_view name, float seconds, std::function<void()> fn)
@@ -661,7 +720,8 @@ void World::LoadPendingScene()
     if (it == P->SceneBuilders.end()) return;
     Prefs::Flush();
     for (auto& o : Objects)
-        if (o && !o->bDestroyFinished && !o->bDontDestroyOnLoad && !o->GetTransform().Parent()) DestroyTree(*o);
+        if (o && !o->bDestroyFinished && !o->bDontDestroyOnLoad && !o->GetTransform().Parent())
+            DestroyTree(*o);
     CompactRegistry();
     ++SceneCounter;
     P->ActiveScene = name;
@@ -703,9 +763,18 @@ bool Scenes::LoadNow(std::string_view name)
     return true;
 }
 
-const std::string& Scenes::ActiveName() { return World::Get().P->ActiveScene; }
-bool Scenes::IsLoadPending() { return World::Get().P->bScenePending; }
-Event<const std::string&>& Scenes::EventSceneLoaded() { return World::Get().P->SceneLoaded; }
+const std::string& Scenes::ActiveName()
+{
+    return World::Get().P->ActiveScene;
+}
+bool Scenes::IsLoadPending()
+{
+    return World::Get().P->bScenePending;
+}
+Event<const std::string&>& Scenes::EventSceneLoaded()
+{
+    return World::Get().P->SceneLoaded;
+}
 
 void Templates::Register(std::string_view address, Builder builder)
 {
@@ -763,7 +832,8 @@ GameObject* CopyTree(const GameObject& src, Transform* parent, Recorder& rec,
         map[c.get()] = copy.get();
         g->Attach(std::move(copy));
     }
-    for (Transform* t : src.GetTransform().GetChildren()) CopyTree(t->GetGameObject(), &g->GetTransform(), rec, map);
+    for (Transform* t : src.GetTransform().GetChildren())
+        CopyTree(t->GetGameObject(), &g->GetTransform(), rec, map);
     return g;
 }
 } // namespace

@@ -13,10 +13,10 @@
 // level and yield nothing.
 #pragma once
 
-#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/components/Rendering.h"
@@ -41,9 +41,9 @@ public:
     /// A pool description.
     struct Pool
     {
-        std::string Tag;                                  ///< the key the pool is requested by
+        std::string Tag;                                        ///< the key the pool is requested by
         std::vector<Engine::Ref<Engine::GameObject>> Templates; ///< used in rotation; each with a PoolObject
-        int Size = 0;                                     ///< objects made when the pool is built (1 or more)
+        int Size = 0; ///< objects made when the pool is built (1 or more)
         ResizePolicy Resize = ResizePolicy::LIMIT;
         std::string ToString() const;
     };
@@ -57,10 +57,10 @@ public:
     };
 
     // Configured by the scene before the manager is created.
-    Engine::Ref<Engine::Camera> Cam;               ///< replaced at initialisation by the main camera
-    std::vector<Pool> Pools;                       ///< built in order at initialisation
+    Engine::Ref<Engine::Camera> Cam; ///< replaced at initialisation by the main camera
+    std::vector<Pool> Pools;         ///< built in order at initialisation
     std::vector<Engine::Ref<Engine::GameObject>> SceneObjects; ///< reachable by name
-    std::vector<Material> Materials;               ///< reachable by index
+    std::vector<Material> Materials;                           ///< reachable by index
 
     TheObjectPool() = default;
     TheObjectPool(const TheObjectPool& o);
@@ -83,7 +83,8 @@ public:
 
     /// An inactive copy of the registered template `address`, to be used as a pool template.
     /// Null (with the engine's error) for an unknown address.
-    static Engine::GameObject* TemplateFromAddress(std::string_view address, Engine::Transform* parent = nullptr);
+    static Engine::GameObject* TemplateFromAddress(std::string_view address,
+                                                   Engine::Transform* parent = nullptr);
 
     // ---- instance operations ----
 
@@ -108,12 +109,64 @@ protected:
     void Init() override;
 
 private:
+    /// First in, first out, on one ring buffer that grows only when full (a deque would allocate
+    /// and free blocks as objects go round).
+    template <typename T> class Fifo
+    {
+    public:
+        bool empty() const { return Count == 0; }
+        std::size_t size() const { return Count; }
+        T& front() { return Items[Head]; }
+        void pop_front()
+        {
+            Items[Head] = T{};
+            Head = (Head + 1) % Items.size();
+            --Count;
+        }
+        template <typename U> void emplace_back(U&& v)
+        {
+            if (Count == Items.size()) Grow();
+            Items[(Head + Count) % Items.size()] = T(std::forward<U>(v));
+            ++Count;
+        }
+        void push_back(const T& v) { emplace_back(v); }
+        void clear()
+        {
+            while (!empty())
+                pop_front();
+            Head = 0;
+        }
+        void reserve(std::size_t n)
+        {
+            while (Items.size() < n)
+                Grow();
+        }
+        template <typename F> void ForEach(F&& fn)
+        {
+            for (std::size_t i = 0; i < Count; ++i)
+                fn(Items[(Head + i) % Items.size()]);
+        }
+
+    private:
+        void Grow()
+        {
+            std::vector<T> bigger(Items.empty() ? 16 : Items.size() * 2);
+            for (std::size_t i = 0; i < Count; ++i)
+                bigger[i] = std::move(Items[(Head + i) % Items.size()]);
+            Items.swap(bigger);
+            Head = 0;
+        }
+        std::vector<T> Items;
+        std::size_t Head = 0;
+        std::size_t Count = 0;
+    };
+
     struct GOPool
     {
         std::vector<Engine::Ref<Engine::GameObject>> Templates;
         int LastInstantiatedTemplateIndex = 0;
         std::string Tag;
-        std::deque<Engine::Ref<PoolObject>> AvailableObjects;
+        Fifo<Engine::Ref<PoolObject>> AvailableObjects;
         std::vector<Engine::Ref<PoolObject>> ObjectsInUse;
         ResizePolicy Resize = ResizePolicy::LIMIT;
         Engine::Transform* Parent = nullptr;
@@ -136,7 +189,8 @@ private:
     const GOPool* FindPool(std::string_view Tag) const;
 
     Detail::OrderedMap<GOPool> PoolDict;
-    std::unordered_map<std::string, Engine::Ref<Engine::GameObject>, Detail::TextHash, std::equal_to<>> SceneObjDic;
+    std::unordered_map<std::string, Engine::Ref<Engine::GameObject>, Detail::TextHash, std::equal_to<>>
+        SceneObjDic;
 };
 
 /// The text form of a policy ("LIMIT", "REUSE", "GROW").

@@ -88,8 +88,15 @@ void FromJson(const Pelorin::Json& j, ShopConfigSO& out, std::vector<std::string
         ShopItemData d;
         d.UID = Engine::JsonGet(e, "UID", "");
         d.SKU = Engine::JsonGet(e, "SKU", "");
+        const int rarity = Engine::JsonGet<int>(e, "Rarity", 0);
+        if (rarity < 0 || rarity > 3)
+        {
+            problems.push_back("shop item " + std::to_string(index++) + " has \"Rarity\" " +
+                               std::to_string(rarity) + " outside 0 .. 3; skipped");
+            continue;
+        }
         Engine::RangeCheck item("shop item " + std::to_string(index), problems);
-        d.Rarity = static_cast<ShopItemData::RARITY>(item.Int(e, "Rarity", 0, 3, 0));
+        d.Rarity = static_cast<ShopItemData::RARITY>(rarity);
         bool ok = false;
         if (auto p = e.is_object() ? e.find("ItemWithPrice") : e.end(); p != e.end())
         {

@@ -16,6 +16,9 @@
 #include "game/pickups/PickupItem.h"
 #include "game/ui/RevivePanel.h"
 #include "game/ui/UIGameOverPanel.h"
+#include "game/ui/UIPlayground.h"
+#include "game/ui/lobby/UILobby.h"
+#include "game/ui/lobby/boxes/LobbyBoxesAutoplay.h"
 #include "game/worm/Move2D.h"
 #include "game/worm/Pawn.h"
 #include "game/worm/PawnHead.h"
@@ -39,7 +42,7 @@ bool Usable(const Button* b)
 Autopilot::Autopilot(const Autopilot& o)
     : Engine::ComponentT<Autopilot>(o), WallMargin(o.WallMargin), BodySightRadius(o.BodySightRadius),
       FoodSightRadius(o.FoodSightRadius), AnswerDelay(o.AnswerDelay), StickCentre(o.StickCentre),
-      DragShare(o.DragShare)
+      DragShare(o.DragShare), LobbyDelay(o.LobbyDelay)
 {
 }
 
@@ -216,6 +219,9 @@ void Autopilot::AnswerScreens()
     UIGameOverPanel* gameOver = nullptr;
     for (UIGameOverPanel* p : FindObjectsOfType<UIGameOverPanel>())
         if (p->OnExitClick && p->IsPanelShown && !p->IsShowingAnim) gameOver = p;
+    // A match screen that answers its own game over (it alternates replay and lobby) is left to it.
+    if (gameOver && Playground::Exist())
+        if (const UIPlayground* ui = Playground::I().PlaygroundUI.Get(); ui && ui->bAutoAnswer) gameOver = nullptr;
     if (!revive && !gameOver)
     {
         ScreenUpFor = 0;
@@ -251,8 +257,38 @@ void Autopilot::AnswerScreens()
 
 // ---- frame --------------------------------------------------------------------------------------
 
+void Autopilot::DriveLobby()
+{
+    UILobby* lobby = FindObjectOfType<UILobby>();
+    Button* play = lobby ? lobby->PlayButton.Get() : nullptr;
+    if (!Usable(play)) return;
+    LobbyUpFor += Time::DeltaTime();
+    if (LobbyUpFor < LobbyDelay) return;
+    if (LobbyBoxes::AutoplayStep()) return; // ready boxes are opened before the next match
+    const RectTransform* r = play->GetComponent<RectTransform>();
+    if (!r) return;
+    const Vec2 at = r->ScreenRect().Center();
+    // Down this frame, up the next: a tap the button sees as a click.
+    if (TapPhase == 0)
+    {
+        Log::Info("Autopilot taps play", GetGameObject().GetName());
+        Input::InjectPointer(PointerPhase::Down, at);
+        TapPhase = 1;
+    }
+    else if (TapPhase == 1)
+    {
+        Input::InjectPointer(PointerPhase::Up, at);
+        TapPhase = 2;
+    }
+}
+
 void Autopilot::Drive()
 {
+    if (!Playground::Exist())
+    {
+        DriveLobby();
+        return;
+    }
     Pawn* worm = PlayerWorm();
     const bool running =
         Playground::Exist() && Playground::I().TarselState && Playground::I().TarselState->bRunning;

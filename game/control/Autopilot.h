@@ -8,8 +8,9 @@
 // small: keep clear of the walls, turn away from other worms' bodies ahead, go for the best pickup in sight
 // (boosts before food), and wander otherwise. It answers the screens a match opens through their buttons: on
 // the revive offer it pays when it can, watches the advertisement once per match when it cannot, and
-// otherwise declines; on the game-over panel it plays again. All its randomness comes from the shared random
-// source.
+// otherwise declines; on the game-over panel the match screen's own answer alternates between playing again
+// and the lobby. In the lobby it taps the play button after a short look around. All its randomness comes
+// from the shared random source.
 #pragma once
 
 #include <vector>
@@ -40,6 +41,8 @@ public:
     float FoodSightRadius = 14;
     /// Seconds a screen stays up before the autopilot answers it (a person's reaction).
     float AnswerDelay = 1.2f;
+    /// Seconds the lobby stays up before the autopilot taps play.
+    float LobbyDelay = 2.5f;
     /// Where the pointer is held, as fractions of the screen, when the screen has no stick zone.
     Engine::Vec2 StickCentre{0.5f, 0.6f};
     /// Length of the drag as a share of the stick's reach (past its dead zone, short of its edge).
@@ -65,6 +68,8 @@ private:
     void HoldStick(Engine::Vec2 Direction);
     void ReleaseStick();
     void AnswerScreens();
+    /// In the lobby: a pointer tap on the play button once the lobby has been up for LobbyDelay.
+    void DriveLobby();
     Engine::Vec2 WallPush(Engine::Vec2 Head) const;
 
     Engine::Vec2 Steer{};
@@ -76,6 +81,8 @@ private:
     float ScreenUpFor = 0;
     float ScreenCheckTimer = 0;
     bool bUsedAdRevive = false;
+    float LobbyUpFor = 0;
+    int TapPhase = 0;
     std::vector<Engine::Collider2D*> Seen;
     uint32_t PickupMask = 0;
     uint32_t BodyMask = 0;

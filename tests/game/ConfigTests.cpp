@@ -189,7 +189,7 @@ TEST_F(Config, ValuesOutsideTheirRangesAreProblemsNamingFieldAndRange)
          "\"FVals[0]\" is 0; it must be a number in 0.1..10"},
         {"Config/EffectsConfig.json", "/Data/3/FVals/0", "1e9", "Data[3] (CameraFOVInc): \"FVals[0]\""},
         {"Config/ShopConfig.json", "/ShopItems/0/Rarity", "7",
-         "shop item 0: \"Rarity\" is 7; it must be a whole number in 0..3"},
+         "shop item 0 has \"Rarity\" 7 outside 0 .. 3; skipped"},
     };
     for (const Probe& p : probes)
     {

@@ -74,7 +74,7 @@ struct CountingFactory : P::TaskImplementationFactory
     }
 };
 
-class Tasks : public PelorinTest::WorldTest
+class DailyTasks : public PelorinTest::WorldTest
 {
 protected:
     std::shared_ptr<CountingFactory> Factory = std::make_shared<CountingFactory>();
@@ -100,7 +100,7 @@ protected:
 };
 } // namespace
 
-TEST_F(Tasks, GenerationScalesByDifficultyRoundingHalvesToEven)
+TEST_F(DailyTasks, GenerationScalesByDifficultyRoundingHalvesToEven)
 {
     struct Case
     {
@@ -142,7 +142,7 @@ TEST_F(Tasks, GenerationScalesByDifficultyRoundingHalvesToEven)
     EXPECT_EQ(Logged("Unable to generate task!"), 1u);
 }
 
-TEST_F(Tasks, SetsFollowTheirListsAndSkipDisabledPrototypes)
+TEST_F(DailyTasks, SetsFollowTheirListsAndSkipDisabledPrototypes)
 {
     auto cfg = Config();
     cfg->FirstTasksPack = {"Play", "Unknown", "Eat"};
@@ -176,7 +176,7 @@ TEST_F(Tasks, SetsFollowTheirListsAndSkipDisabledPrototypes)
     EXPECT_EQ(cfg->GenerateByDifficulty(D::EASY, 0), nullptr);
 }
 
-TEST_F(Tasks, SetExpiresAtMidnightUtcAndWhenDatedAhead)
+TEST_F(DailyTasks, SetExpiresAtMidnightUtcAndWhenDatedAhead)
 {
     P::FUserTasks set;
     set.Data = Config()->GenerateNewTasks();
@@ -203,7 +203,7 @@ TEST_F(Tasks, SetExpiresAtMidnightUtcAndWhenDatedAhead)
     EXPECT_FALSE(set.Valid()) << "a missing task";
 }
 
-TEST_F(Tasks, MasterStartsNewPlayerThenRenewsTheSetOnALaterDay)
+TEST_F(DailyTasks, MasterStartsNewPlayerThenRenewsTheSetOnALaterDay)
 {
     P::ATaskMaster& m = Start();
     ASSERT_TRUE(m.SaveData);
@@ -227,7 +227,7 @@ TEST_F(Tasks, MasterStartsNewPlayerThenRenewsTheSetOnALaterDay)
     EXPECT_EQ(next.SaveData->Created, At(2024, 3, 8, 0, 1));
 }
 
-TEST_F(Tasks, ProgressIsRelayedAndCompletesTheTask)
+TEST_F(DailyTasks, ProgressIsRelayedAndCompletesTheTask)
 {
     P::ATaskMaster& m = Start();
     std::vector<std::string> relayed;
@@ -246,7 +246,7 @@ TEST_F(Tasks, ProgressIsRelayedAndCompletesTheTask)
     m.EventTaskProgress.Remove(token);
 }
 
-TEST_F(Tasks, ClaimedRewardsAndRoadLevelsSurviveARestart)
+TEST_F(DailyTasks, ClaimedRewardsAndRoadLevelsSurviveARestart)
 {
     P::ATaskMaster& m = Start();
     EXPECT_EQ(m.ClaimReward(0), std::nullopt);
@@ -275,7 +275,7 @@ TEST_F(Tasks, ClaimedRewardsAndRoadLevelsSurviveARestart)
     EXPECT_TRUE(again.ActiveTasks.empty()) << "claimed tasks run no implementation";
 }
 
-TEST_F(Tasks, RoadStartsOverAfterItsLastLevel)
+TEST_F(DailyTasks, RoadStartsOverAfterItsLastLevel)
 {
     P::ATaskMaster& m = Start();
     RoadOf(m).ReportProgress(60);
@@ -303,7 +303,7 @@ TEST_F(Tasks, RoadStartsOverAfterItsLastLevel)
     EXPECT_EQ(LoggedAt(Engine::LogLevel::Error), 0u);
 }
 
-TEST_F(Tasks, ReplacedTaskKeepsPlaceAndDifficultyAndIsSaved)
+TEST_F(DailyTasks, ReplacedTaskKeepsPlaceAndDifficultyAndIsSaved)
 {
     P::ATaskMaster& m = Start();
     m.SaveData->Get(1)->Difficulty = D::MEDIUM;
@@ -319,7 +319,7 @@ TEST_F(Tasks, ReplacedTaskKeepsPlaceAndDifficultyAndIsSaved)
     EXPECT_EQ(m.ReplaceTask(9), nullptr);
 }
 
-TEST_F(Tasks, ConfigAssetProblemsAreNamedAndTheShippedOneReadsCleanly)
+TEST_F(DailyTasks, ConfigAssetProblemsAreNamedAndTheShippedOneReadsCleanly)
 {
     auto shipped = P::TaskConfigSO::LoadAsset("Config/TasksConfig.json");
     ASSERT_NE(shipped, nullptr);
