@@ -75,9 +75,12 @@ public:
 
     // ---- Textures and sprites ----------------------------------------------------------------
 
+    static constexpr uint32_t MaxImageSide = 8192;
+    static constexpr uint64_t MaxImagePixels = 8192ull * 8192ull;
     /// Loads a PNG (or any format SDL_image reads). A relative path that does not exist is also looked
     /// for under the content folder. The same path twice gives the same id. Failure logs once per path
-    /// and returns the empty id.
+    /// and returns the empty id. A PNG whose header declares more than MaxImageSide pixels a side or
+    /// MaxImagePixels in all is refused before anything is decoded or allocated.
     TextureId LoadTexture(const std::string& path);
     /// A texture from `width * height` RGBA pixels (8 bits a channel, rows from the top). Each call
     /// makes a new texture. Returns the empty id (and logs) for a size that does not match the data.
@@ -90,6 +93,7 @@ public:
     /// A whole-texture sprite whose pixels-per-unit, pivot and border come from the sidecar
     /// `<name>.sprite.json` ({"ppu":..,"pivot":[x,y],"border":[l,b,r,t]}, every key optional) next to
     /// the image, when there is one (`hero.png` -> `hero.sprite.json`, or `hero.png.sprite.json`).
+    /// A sprite that loaded is kept: asking for the same path again reads no file.
     Sprite LoadSprite(const std::string& path);
     /// Named sprites of a sheet: `X.png` with the sidecar `X.atlas.json`:
     ///   {"ppu":100, "sprites":{"Name":{"x":0,"y":0,"w":64,"h":64, "pivot":[0.5,0.5],
@@ -155,6 +159,8 @@ public:
     struct Impl;
 
 private:
+    /// LoadSprite without the cache: the texture and its sidecar.
+    Sprite LoadSpriteFile(const std::string& path);
     std::unique_ptr<Impl> P;
 };
 

@@ -24,6 +24,7 @@
 #include "game/ui/lobby/UILobby.h"
 #include "game/ui/lobby/UIResources.h"
 #include "game/ui/lobby/boxes/LobbyBoxes.h"
+#include "game/ui/shop/ShopServices.h"
 #include "game/worm/LobbyWorm.h"
 
 namespace Tarsel
@@ -205,6 +206,25 @@ void TarselGame::InstallHooks()
             Tarsel::User* u = RootUser();
             return u ? u->Data.ActiveSkin : std::string(Constants::Default::DefaultSkin);
         });
+    auto& shop = ShopServices::Hooks();
+    shop.ActiveSkin = []
+    {
+        Tarsel::User* u = RootUser();
+        return u ? u->Data.ActiveSkin : std::string();
+    };
+    shop.WearSkin = [](const std::string& UID)
+    {
+        if (Tarsel::User* u = RootUser())
+        {
+            u->Data.ActiveSkin = UID;
+            u->Save();
+        }
+    };
+    shop.ResourceEffect = [](Engine::Vec3 From, const Pelorin::Item& Granted)
+    {
+        if (!LobbyGameMode::Exist()) return;
+        if (Tarsel::UILobby* lobby = LobbyGameMode::I().UILobby.Get()) lobby->SetResVFXForItem(From, Granted);
+    };
 }
 
 void TarselGame::ClearHooks()
@@ -225,6 +245,7 @@ void TarselGame::ClearHooks()
     LobbyBoxes::Hooks() = {};
     PlayerController::SetLengthCoefficientSource(nullptr);
     LobbyWorm::SetActiveSkinSource(nullptr);
+    ShopServices::Hooks() = {};
 }
 
 // ---- start-up -----------------------------------------------------------------------------------

@@ -34,6 +34,10 @@
 #include "game/ui/lobby/UIUserStatsPanel.h"
 #include "game/ui/lobby/boxes/BoxPanels.h"
 #include "game/ui/lobby/boxes/LobbyBoxesBuilder.h"
+#include "game/ui/shop/ShopBuilder.h"
+#include "game/ui/shop/UIShop.h"
+#include "game/ui/wardrobe/WardrobeBuilder.h"
+#include "game/ui/wardrobe/WardrobePanel.h"
 #include "game/ui/widgets/ButtonWidgets.h"
 #include "game/worm/LobbyWorm.h"
 #include "game/worm/PawnBody.h"
@@ -126,8 +130,9 @@ class LobbyWormPath : public ComponentT<LobbyWormPath>
 {
 public:
     Ref<GameObject> Head;
-    Vec2 Centre{0, -0.5f};
-    Vec2 Radius{3.2f, 1.6f};
+    // The open meadow between the logo, the offers on the left and the box slots below.
+    Vec2 Centre{1.4f, 2.6f};
+    Vec2 Radius{2.6f, 1.3f};
     float Speed = 0.55f;
 
     void OnUpdate() override
@@ -438,7 +443,8 @@ void BuildSettingsTemplate(GameObject& root)
     {
         Button* b = PressButton(l.Name, d, "Button_Grey", Top, {l.X, -760}, {360, 120});
         Image* mark = Stretched("Chosen", b->GetTransform(), "Button_Green", Color::White());
-        Picture("Check", mark->GetTransform(), "Icon_Check", Left, {18, 4}, {64, 64}, Color::White(), {0, 0.5f});
+        Picture("Check", mark->GetTransform(), "Icon_Check", Left, {18, 4}, {64, 64}, Color::White(),
+                {0, 0.5f});
         *l.Mark = &mark->GetGameObject();
         Text* label = LocLabel("Label", b->GetTransform(), l.Sid, Center, {26, 4}, {260, 90},
                                {.Size = 40, .Outline = 3, .MinSize = 24});
@@ -534,6 +540,8 @@ void BuildLobby()
     popups->GetGameObject().SetTag("PopupsContainer");
     lobby->UIPanels = &popups->GetGameObject();
     lobby->UIUserStatsPanel = BuildStatsPanel(popups->GetTransform());
+    lobby->WardrobePanel = WardrobeBuilder::Build(popups->GetTransform(), worm, &frame->GetGameObject());
+    lobby->UIShop = ShopBuilder::Build(popups->GetTransform());
 
     GameObject* modeGo = GameObject::Create("LobbyGameMode");
     auto* mode = modeGo->AddComponent<LobbyGameMode>();

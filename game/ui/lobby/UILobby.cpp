@@ -12,6 +12,8 @@
 #include "game/ui/lobby/UIResources.h"
 #include "game/ui/lobby/UIUserStatsPanel.h"
 #include "game/ui/lobby/boxes/BoxPanels.h"
+#include "game/ui/shop/UIShop.h"
+#include "game/ui/wardrobe/WardrobePanel.h"
 
 namespace Tarsel
 {
@@ -31,6 +33,16 @@ void UILobby::OnCreate()
     if (Button* b = PlayButton.Get()) b->EventOnClick.Add(this, &UILobby::OnPlayClick);
     if (Button* b = SettingsButton.Get()) b->EventOnClick.Add(this, &UILobby::ShowSettingsPanel);
     if (Button* b = StatsButton.Get()) b->EventOnClick.Add(this, &UILobby::ShowUserStatsPanel);
+    if (GameObject* w = WardrobeButton.Get(); w && WardrobePanel)
+    {
+        w->SetActive(true);
+        if (auto* b = w->GetComponent<Button>()) b->EventOnClick.Add(this, &UILobby::ShowWardrobe);
+    }
+    if (GameObject* s = ShopButton.Get(); s && UIShop)
+    {
+        s->SetActive(true);
+        if (auto* b = s->GetComponent<Button>()) b->EventOnClick.Add(this, &UILobby::ShowShop);
+    }
 }
 
 void UILobby::OnStart()
@@ -42,6 +54,7 @@ void UILobby::OnStart()
     }
     else if (InputField* f = NameField.Get())
         CurrentUserName = f->GetText();
+    if (Tarsel::UIShop* shop = UIShop.Get()) shop->Preload();
 }
 
 void UILobby::OnDestroy()
@@ -50,6 +63,11 @@ void UILobby::OnDestroy()
     if (Button* b = PlayButton.Get()) b->EventOnClick.Remove(this, &UILobby::OnPlayClick);
     if (Button* b = SettingsButton.Get()) b->EventOnClick.Remove(this, &UILobby::ShowSettingsPanel);
     if (Button* b = StatsButton.Get()) b->EventOnClick.Remove(this, &UILobby::ShowUserStatsPanel);
+    if (GameObject* w = WardrobeButton.Get())
+        if (auto* b = w->GetComponent<Button>()) b->EventOnClick.Remove(this, &UILobby::ShowWardrobe);
+    if (GameObject* s = ShopButton.Get())
+        if (auto* b = s->GetComponent<Button>()) b->EventOnClick.Remove(this, &UILobby::ShowShop);
+    if (Tarsel::UIShop* shop = UIShop.Get()) shop->Unsubscribe();
 }
 
 void UILobby::OnPlayClick()
@@ -90,6 +108,16 @@ void UILobby::ShowSettingsPanel()
           {
               if (auto* s = dynamic_cast<SettingsPanel*>(&p)) s->Init();
           });
+}
+
+void UILobby::ShowWardrobe()
+{
+    if (Tarsel::WardrobePanel* w = WardrobePanel.Get()) w->Init();
+}
+
+void UILobby::ShowShop()
+{
+    if (Tarsel::UIShop* shop = UIShop.Get()) shop->Open();
 }
 
 void UILobby::ShowUserStatsPanel()

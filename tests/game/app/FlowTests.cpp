@@ -16,6 +16,7 @@
 #include "game/ui/lobby/SettingsPanel.h"
 #include "game/ui/lobby/UILobby.h"
 #include "game/ui/lobby/UIUserStatsPanel.h"
+#include "game/worm/LobbyWorm.h"
 #include "tests/game/app/AppTestSupport.h"
 
 using namespace Engine;
@@ -143,4 +144,24 @@ TEST_F(Flow, FirstMatchFromTheLobbyAndBack)
     EXPECT_EQ(lines[1]["params"]["score"], score);
     EXPECT_EQ(lines[1]["time"], "2026-12-24T18:30:00Z");
     EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(Flow, LengthOfferLastsUntilTheNextLobby)
+{
+    MakeConfigs([](Configs& c) { c.GeneralConfig.SizeCoeff = 2; });
+    Scenes::LoadNow("Lobby");
+    Step(3);
+    LobbyWorm& worm = *LobbyGameMode::I().LobbyWorm;
+    const std::size_t parts = worm.Body.size();
+    LobbyGameMode::I().IncreaseLength();
+    EXPECT_EQ(PlayerController::InitialSizeCoef(), 2.0f);
+    EXPECT_GT(worm.Body.size(), parts) << "the lobby worm grows with the offer";
+    // Playing again from game over keeps the offer; it ends when the lobby is loaded.
+    Scenes::LoadNow("Playground");
+    Step(3);
+    EXPECT_EQ(PlayerController::InitialSizeCoef(), 2.0f);
+    TarselGame::I().LoadLobby();
+    Step(2);
+    EXPECT_EQ(Scenes::ActiveName(), "Lobby");
+    EXPECT_EQ(PlayerController::InitialSizeCoef(), 1.0f);
 }
