@@ -7,15 +7,24 @@
 #include "engine/device/Device.h"
 #include "framework/items/Inventory.h"
 #include "framework/locale/Locale.h"
+#include "framework/meta/lootbox/LootBoxController.h"
 #include "framework/persistence/Persistence.h"
+#include "game/app/Configs.h"
 #include "game/app/Constants.h"
 #include "game/app/LoadingGameMode.h"
 #include "game/app/LobbyGameMode.h"
 #include "game/app/User.h"
 #include "game/control/PlayerController.h"
+#include "game/services/ServicesHooks.h"
+#include "game/services/ads/AdsManager.h"
 #include "game/services/analytics/Analytics.h"
+#include "game/services/notifications/TarselNotifications.h"
+#include "game/services/review/TarselUtils.h"
 #include "game/ui/UIServices.h"
 #include "game/ui/lobby/UILobby.h"
+#include "game/ui/lobby/UIResources.h"
+#include "game/ui/lobby/boxes/LobbyBoxes.h"
+#include "game/ui/shop/ShopServices.h"
 #include "game/worm/LobbyWorm.h"
 
 namespace Tarsel
@@ -105,6 +114,10 @@ void TarselGame::Init()
     Ensure<EventAnalyticsComp>(go);
     Analytics = Ensure<Tarsel::Analytics>(go);
     Locale = Ensure<Pelorin::Locale>(go);
+    LBController = Ensure<Pelorin::LootBoxController>(go);
+    GameNotificationsManager = Ensure<TarselNotifications>(go);
+    Ads = Ensure<AdsManager>(go);
+    TarselUtils = Ensure<Tarsel::TarselUtils>(go);
     InstallHooks();
     InstallReport();
 }
@@ -145,7 +158,42 @@ void TarselGame::InstallHooks()
     {
         if (TarselGame::Exist()) TarselGame::I().LoadLobby();
     };
+    if (AdsManager* ads = Ads.Get()) InstallAdsHooks(*ads);
+    if (Tarsel::TarselUtils* utils = TarselUtils.Get()) InstallReviewHook(*utils);
     Pelorin::Inventory::Hooks.SaveProfile = [] { TarselGame::Save(); };
+    Pelorin::Inventory::Hooks.AddLootBox = [](const std::string& uid)
+    {
+        Pelorin::LootBoxController* c = TarselGame::Exist() ? TarselGame::I().LBController.Get() : nullptr;
+        return c ? c->AddBox(uid) : -1;
+    };
+    auto& boxes = LobbyBoxes::Hooks();
+    boxes.Controller = []() -> Pelorin::LootBoxController*
+    { return TarselGame::Exist() ? TarselGame::I().LBController.Get() : nullptr; };
+    boxes.ShowOpenNowBoxPanel = [](int Slot, const std::string& Time)
+    {
+        if (LobbyGameMode::Exist())
+            if (Tarsel::UILobby* lobby = LobbyGameMode::I().UILobby.Get())
+                lobby->ShowOpenNowBoxPanel(Slot, Time);
+    };
+    boxes.ShowOpenedBoxReward = [](const std::vector<Pelorin::Item>& Reward)
+    {
+        if (LobbyGameMode::Exist())
+            if (Tarsel::UILobby* lobby = LobbyGameMode::I().UILobby.Get()) lobby->ShowOpenedBoxReward(Reward);
+    };
+    boxes.IncreaseLength = []
+    {
+        if (LobbyGameMode::Exist()) LobbyGameMode::I().IncreaseLength();
+    };
+    boxes.FlyReward = [](Vec3 From, const Pelorin::Item& Reward)
+    {
+        if (!LobbyGameMode::Exist()) return;
+        Tarsel::UILobby* lobby = LobbyGameMode::I().UILobby.Get();
+        Tarsel::UIResources* counter = lobby ? lobby->UIResources.Get() : nullptr;
+        if (!counter) return;
+        // The counter already shows the new amount: it steps back and the icons count it up again.
+        counter->Display(std::max(0, counter->Soft - Reward.Amount));
+        lobby->SetResVFXForItem(From, Reward);
+    };
     PlayerController::SetLengthCoefficientSource(
         []
         {
@@ -158,6 +206,25 @@ void TarselGame::InstallHooks()
             Tarsel::User* u = RootUser();
             return u ? u->Data.ActiveSkin : std::string(Constants::Default::DefaultSkin);
         });
+    auto& shop = ShopServices::Hooks();
+    shop.ActiveSkin = []
+    {
+        Tarsel::User* u = RootUser();
+        return u ? u->Data.ActiveSkin : std::string();
+    };
+    shop.WearSkin = [](const std::string& UID)
+    {
+        if (Tarsel::User* u = RootUser())
+        {
+            u->Data.ActiveSkin = UID;
+            u->Save();
+        }
+    };
+    shop.ResourceEffect = [](Engine::Vec3 From, const Pelorin::Item& Granted)
+    {
+        if (!LobbyGameMode::Exist()) return;
+        if (Tarsel::UILobby* lobby = LobbyGameMode::I().UILobby.Get()) lobby->SetResVFXForItem(From, Granted);
+    };
 }
 
 void TarselGame::ClearHooks()
@@ -172,9 +239,13 @@ void TarselGame::ClearHooks()
     h.RecordMatch = nullptr;
     h.ReportLevelStart = nullptr;
     h.GoToLobby = nullptr;
+    ClearServicesHooks();
     Pelorin::Inventory::Hooks.SaveProfile = nullptr;
+    Pelorin::Inventory::Hooks.AddLootBox = nullptr;
+    LobbyBoxes::Hooks() = {};
     PlayerController::SetLengthCoefficientSource(nullptr);
     LobbyWorm::SetActiveSkinSource(nullptr);
+    ShopServices::Hooks() = {};
 }
 
 // ---- start-up -----------------------------------------------------------------------------------
@@ -197,7 +268,39 @@ void TarselGame::StartUp()
     Step("Analytics");
     if (Tarsel::Analytics* a = Analytics.Get()) a->Init();
 
-    // The loot-box controller starts here once the game has one (with GrantReward as its reward handler).
+    Step("LootBoxes");
+    if (Pelorin::LootBoxController* c = LBController.Get())
+    {
+        if (!Configs::Exist()) Templates::Instantiate("Configs");
+        if (const Pelorin::LootBoxConfigSO* cfg = Configs::GetLootBoxSettings())
+            c->Data = *cfg;
+        else
+            Log::Error("[ERROR] No loot-box configuration: the player has no box slots",
+                       GetGameObject().GetName());
+        c->BeginPlay();
+        c->EventOnLootBoxOpenReward.Add(this, &TarselGame::LBController_EventOnLootBoxOpenReward);
+        Report::AddProvider("loot_boxes",
+                            [](Json& report)
+                            {
+                                Pelorin::LootBoxController* lb =
+                                    TarselGame::Exist() ? TarselGame::I().LBController.Get() : nullptr;
+                                if (!lb) return;
+                                Json& s = report["loot_boxes"];
+                                s["boxes_added"] = lb->Stats.BoxesAdded;
+                                s["boxes_opened"] = lb->Stats.BoxesOpened;
+                                Json byType = Json::object();
+                                for (const auto& [key, amount] : lb->Stats.Rewards)
+                                    byType[key] = amount;
+                                s["rewards"] = std::move(byType);
+                                Json slots = Json::array();
+                                for (const auto& b : lb->PlayerBoxes.Slots)
+                                    slots.push_back(Pelorin::IsEmpty(b)
+                                                        ? Json(nullptr)
+                                                        : Json(b->UID + ":" + std::to_string(int(b->State))));
+                                s["slots"] = std::move(slots);
+                            });
+        SetBoxTimer(true); // the next scene is the lobby
+    }
 
     Step("Locale");
     if (Pelorin::Locale* l = Locale.Get())
@@ -211,7 +314,29 @@ void TarselGame::StartUp()
         l->Init();
     }
 
-    // The advertisements start here once the game has them.
+    Step("Ads");
+    if (AdsManager* ads = Ads.Get())
+    {
+        AdsHost host;
+        host.HasAdsfree = [] { return TarselGame::HasAdsfree(); };
+        host.GamesPlayed = [] { return TarselGame::GetStat(Constants::UserStatsUIDs::Games); };
+        host.VideoAdWatched = [self = Ref<TarselGame>(this)](bool bIsRewarded, const std::string& Placement)
+        {
+            if (TarselGame* g = self.Get())
+                if (Tarsel::Analytics* a = g->Analytics.Get()) a->VideoAdWatched(bIsRewarded, Placement);
+        };
+        host.InterstitialFinished = [self = Ref<TarselGame>(this)]
+        {
+            if (TarselGame* g = self.Get())
+                if (Tarsel::Analytics* a = g->Analytics.Get())
+                    if (Tarsel::AttributionComp* attribution = a->AttributionComp.Get())
+                        attribution->OnInterShown();
+        };
+        ads->Init(std::move(host));
+    }
+    if (Tarsel::TarselUtils* utils = TarselUtils.Get())
+        utils->Init({.RootExists = [] { return TarselGame::Exist(); },
+                     .GamesPlayed = [] { return TarselGame::GetStat(Constants::UserStatsUIDs::Games); }});
 
     Step("Haptics");
     Haptics::SetEnabled(SavedHapticsOn());
@@ -240,11 +365,29 @@ void TarselGame::Loader_EventOnLoadingComplete()
 void TarselGame::OnLocaleReady(bool)
 {
     if (Pelorin::Locale* l = Locale.Get()) l->OnInitDone.Remove(LocaleToken);
-    // Local notifications start here once the game has them.
+    if (TarselNotifications* n = GameNotificationsManager.Get(); n && !n->Initialized())
+    {
+        n->LootBoxes = []() -> const Pelorin::LootBoxController*
+        { return TarselGame::Exist() ? TarselGame::I().LBController.Get() : nullptr; };
+        n->Init();
+    }
+}
+
+void TarselGame::LBController_EventOnLootBoxOpenReward(
+    const Pelorin::FLootBox&, int, const std::optional<std::vector<Pelorin::Item>>& Reward)
+{
+    GrantReward(Reward ? &*Reward : nullptr);
+}
+
+void TarselGame::SetBoxTimer(bool bOn)
+{
+    Pelorin::LootBoxController* c = LBController.Get();
+    if (c && c->IsTicking() != bOn) c->ToggleTickRoutine(bOn);
 }
 
 void TarselGame::LoadLobby()
 {
+    SetBoxTimer(true);
     Scenes::Load(Constants::Scenes::LOBBY);
     if (Tarsel::User* u = User.Get()) u->InitialSizeCoef = 1;
 }
@@ -262,7 +405,8 @@ void TarselGame::GrantReward(const std::vector<Pelorin::Item>* Reward)
 
 bool TarselGame::HasLootbox() const
 {
-    return false;
+    const Pelorin::LootBoxController* c = LBController.Get();
+    return c && c->HasOrdinaryBox();
 }
 
 void TarselGame::Save()
@@ -288,6 +432,8 @@ void TarselGame::OnDestroy()
     if (LoadingGameMode* mode = Loading.Get())
         mode->EventOnLoadingComplete.Remove(this, &TarselGame::Loader_EventOnLoadingComplete);
     if (Pelorin::Locale* l = Locale.Get()) l->OnInitDone.Remove(LocaleToken);
+    if (Pelorin::LootBoxController* c = LBController.Get())
+        c->EventOnLootBoxOpenReward.Remove(this, &TarselGame::LBController_EventOnLootBoxOpenReward);
     ClearHooks();
 }
 

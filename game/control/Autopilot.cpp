@@ -18,6 +18,7 @@
 #include "game/ui/UIGameOverPanel.h"
 #include "game/ui/UIPlayground.h"
 #include "game/ui/lobby/UILobby.h"
+#include "game/ui/lobby/boxes/LobbyBoxesAutoplay.h"
 #include "game/worm/Move2D.h"
 #include "game/worm/Pawn.h"
 #include "game/worm/PawnHead.h"
@@ -40,8 +41,8 @@ bool Usable(const Button* b)
 
 Autopilot::Autopilot(const Autopilot& o)
     : Engine::ComponentT<Autopilot>(o), WallMargin(o.WallMargin), BodySightRadius(o.BodySightRadius),
-      FoodSightRadius(o.FoodSightRadius), AnswerDelay(o.AnswerDelay), StickCentre(o.StickCentre),
-      DragShare(o.DragShare), LobbyDelay(o.LobbyDelay)
+      FoodSightRadius(o.FoodSightRadius), AnswerDelay(o.AnswerDelay), LobbyDelay(o.LobbyDelay),
+      StickCentre(o.StickCentre), DragShare(o.DragShare)
 {
 }
 
@@ -220,7 +221,8 @@ void Autopilot::AnswerScreens()
         if (p->OnExitClick && p->IsPanelShown && !p->IsShowingAnim) gameOver = p;
     // A match screen that answers its own game over (it alternates replay and lobby) is left to it.
     if (gameOver && Playground::Exist())
-        if (const UIPlayground* ui = Playground::I().PlaygroundUI.Get(); ui && ui->bAutoAnswer) gameOver = nullptr;
+        if (const UIPlayground* ui = Playground::I().PlaygroundUI.Get(); ui && ui->bAutoAnswer)
+            gameOver = nullptr;
     if (!revive && !gameOver)
     {
         ScreenUpFor = 0;
@@ -231,7 +233,7 @@ void Autopilot::AnswerScreens()
 
     if (revive)
     {
-        if (Button* pay = revive->PayHardButton.Get(); Usable(pay))
+        if (Button* pay = revive->PayHardButton.Get(); Usable(pay) && !WardrobeShopper::SavingForASkin())
         {
             Log::Info("Autopilot pays for a revive", GetGameObject().GetName());
             pay->Click();
@@ -247,6 +249,11 @@ void Autopilot::AnswerScreens()
         else
             revive->OnReviveCancel();
     }
+    else if (Button* lobby = gameOver->LobbyButton.Get(); Usable(lobby) && WardrobeShopper::AffordableSkin())
+    {
+        Log::Info("Autopilot goes to the lobby to buy a skin", GetGameObject().GetName());
+        lobby->Click();
+    }
     else if (Button* again = gameOver->RestartButton.Get(); Usable(again))
         again->Click();
     else
@@ -259,10 +266,13 @@ void Autopilot::AnswerScreens()
 void Autopilot::DriveLobby()
 {
     UILobby* lobby = FindObjectOfType<UILobby>();
+    // The open wardrobe hides the play button, so the visit goes on before the button is looked at.
+    if (lobby && Shopper.Step(*lobby, Time::DeltaTime())) return;
     Button* play = lobby ? lobby->PlayButton.Get() : nullptr;
     if (!Usable(play)) return;
     LobbyUpFor += Time::DeltaTime();
     if (LobbyUpFor < LobbyDelay) return;
+    if (LobbyBoxes::AutoplayStep()) return; // ready boxes are opened before the next match
     const RectTransform* r = play->GetComponent<RectTransform>();
     if (!r) return;
     const Vec2 at = r->ScreenRect().Center();

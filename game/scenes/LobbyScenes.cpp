@@ -32,6 +32,12 @@
 #include "game/ui/lobby/UILobby.h"
 #include "game/ui/lobby/UIResources.h"
 #include "game/ui/lobby/UIUserStatsPanel.h"
+#include "game/ui/lobby/boxes/BoxPanels.h"
+#include "game/ui/lobby/boxes/LobbyBoxesBuilder.h"
+#include "game/ui/shop/ShopBuilder.h"
+#include "game/ui/shop/UIShop.h"
+#include "game/ui/wardrobe/WardrobeBuilder.h"
+#include "game/ui/wardrobe/WardrobePanel.h"
 #include "game/ui/widgets/ButtonWidgets.h"
 #include "game/worm/LobbyWorm.h"
 #include "game/worm/PawnBody.h"
@@ -124,8 +130,9 @@ class LobbyWormPath : public ComponentT<LobbyWormPath>
 {
 public:
     Ref<GameObject> Head;
-    Vec2 Centre{0, -0.5f};
-    Vec2 Radius{3.2f, 1.6f};
+    // The open meadow between the logo, the offers on the left and the box slots below.
+    Vec2 Centre{1.4f, 2.6f};
+    Vec2 Radius{2.6f, 1.3f};
     float Speed = 0.55f;
 
     void OnUpdate() override
@@ -436,7 +443,8 @@ void BuildSettingsTemplate(GameObject& root)
     {
         Button* b = PressButton(l.Name, d, "Button_Grey", Top, {l.X, -760}, {360, 120});
         Image* mark = Stretched("Chosen", b->GetTransform(), "Button_Green", Color::White());
-        Picture("Check", mark->GetTransform(), "Icon_Check", Left, {18, 4}, {64, 64}, Color::White(), {0, 0.5f});
+        Picture("Check", mark->GetTransform(), "Icon_Check", Left, {18, 4}, {64, 64}, Color::White(),
+                {0, 0.5f});
         *l.Mark = &mark->GetGameObject();
         Text* label = LocLabel("Label", b->GetTransform(), l.Sid, Center, {26, 4}, {260, 90},
                                {.Size = 40, .Outline = 3, .MinSize = 24});
@@ -494,6 +502,11 @@ void BuildLobby()
 
     lobby->OffersArea = Place("Offers", f, Left, {150, 200}, {260, 700});
     lobby->BoxSlotsArea = Place("BoxSlots", f, Bottom, {0, 700}, {1000, 260});
+    BuildLobbyBoxes(lobby->BoxSlotsArea->GetTransform(), lobby->OffersArea->GetTransform());
+    lobby->BoxSlotsArea->SetActive(true);
+    lobby->OffersArea->SetActive(true);
+    lobby->OpenedBoxPanelRef = OpenedBoxPanel::Address;
+    lobby->OpenNowBoxPanel = UIOpenBoxNowPanel::Address;
 
     Button* play = PressButton("PlayButton", f, "Button_Green", Bottom, {0, 420}, {720, 220});
     Picture("Icon", play->GetTransform(), "Icon_Play", Left, {70, 8}, {120, 120}, Color::White(), {0, 0.5f});
@@ -527,6 +540,8 @@ void BuildLobby()
     popups->GetGameObject().SetTag("PopupsContainer");
     lobby->UIPanels = &popups->GetGameObject();
     lobby->UIUserStatsPanel = BuildStatsPanel(popups->GetTransform());
+    lobby->WardrobePanel = WardrobeBuilder::Build(popups->GetTransform(), worm, &frame->GetGameObject());
+    lobby->UIShop = ShopBuilder::Build(popups->GetTransform());
 
     GameObject* modeGo = GameObject::Create("LobbyGameMode");
     auto* mode = modeGo->AddComponent<LobbyGameMode>();
@@ -545,6 +560,7 @@ void RegisterLobbyScenes()
     Scenes::Register(LoadingSceneName, BuildLoading);
     Scenes::Register(Constants::Scenes::LOBBY, BuildLobby);
     Templates::Register("SettingsPanel", BuildSettingsTemplate);
+    LobbyBoxes::RegisterTemplates();
 }
 
 } // namespace Tarsel

@@ -5,15 +5,16 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/Ui.h"
 #include "game/ui/UIBoostView.h"
+#include "game/ui/UIKit.h"
 #include "game/ui/UIUserBoosts.h"
-#include "game/ui/shop/ShopKit.h"
+#include "game/ui/shop/ShopReport.h"
 #include "game/ui/shop/ShopTemplates.h"
 #include "game/ui/shop/UIShop.h"
 
 namespace Tarsel::ShopBuilder
 {
 using namespace Engine;
-using namespace ShopKit;
+using namespace UIKit;
 
 namespace
 {
@@ -47,15 +48,17 @@ UIUserBoosts* BuildBoostsRow(Transform& card)
 UIShop* Build(Transform& popups)
 {
     ShopTemplates::Register();
+    ShopReport::Install();
     RectTransform* root = Ui::CreateStretched("UIShop", popups);
     GameObject& go = root->GetGameObject();
     auto* shop = go.AddComponent<UIShop>();
     shop->BackgroundCGroup = go.AddComponent<CanvasGroup>();
-    Image* dim = Stretched("Dim", root->GetTransform(), "", WithAlpha(Palette::NightDark, 0.7f));
+    Image* dim = Stretched("Dim", root->GetTransform(), "White", WithAlpha(Palette::NightDark, 0.7f));
     dim->bRaycastTarget = true;
 
     Image* card = Picture("Card", root->GetTransform(), "Popup", Center, {0, 0}, {1000, 1560});
     shop->InnerCGroup = card->GetGameObject().AddComponent<CanvasGroup>();
+    shop->Card = card->GetRectTransform();
     Transform& ct = card->GetTransform();
     Image* ribbon = Picture("Ribbon", ct, "Ribbon", Top, {0, 40}, {760, 170});
     LocLabel("Title", ribbon->GetTransform(), "SID_SHOP_TITLE", Center, {0, 16}, {560, 110},

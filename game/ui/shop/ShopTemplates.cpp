@@ -3,14 +3,14 @@
 #include "engine/assets/Assets.h"
 #include "engine/ui/Ui.h"
 #include "framework/ui/UILocale.h"
+#include "game/ui/UIKit.h"
 #include "game/ui/UIResView.h"
-#include "game/ui/shop/ShopKit.h"
 #include "game/ui/shop/UIShopItem.h"
 
 namespace Tarsel::ShopTemplates
 {
 using namespace Engine;
-using namespace ShopKit;
+using namespace UIKit;
 
 namespace
 {
@@ -28,7 +28,10 @@ void BuildShopItem(GameObject& root)
 
     auto* item = root.AddComponent<UIShopItem>();
     item->MainButton = button;
-    item->MainImage = Picture("Picture", t, "", Center, {0, 62}, {230, 230});
+    // No picture yet: the tile loads its own when first shown.
+    Image* picture = Ui::CreateImage("Picture", t, Color::White(), {230, 230}, {0, 62});
+    picture->bRaycastTarget = false;
+    item->MainImage = picture;
     item->AmountText = Label("AmountText", t, "", Center, {0, -80}, {240, 64},
                              {.Size = 50, .Tint = Palette::Ink, .MinSize = 30});
 

@@ -16,7 +16,7 @@ using namespace Engine;
 
 void UIShop::Preload()
 {
-    const auto* offers = Configs::GetShopData();
+    const auto* offers = ShopServices::ShopOffers();
     // Advertisement tiles need the advertisement service; a tile that can never be taken is not shown.
     const bool bAds = static_cast<bool>(UIServices::Hooks().TryShowAd);
     if (offers && bAds && Instances.empty())
@@ -38,6 +38,8 @@ void UIShop::Preload()
         }
     }
     if (GameObject* header = OffersHeader.Get()) header->SetActive(!Instances.empty());
+    if (RectTransform* card = Card.Get(); card && Instances.empty())
+        card->SetSizeDelta({card->SizeDelta().X, CardHeightWithoutTiles});
     if (!bSubscribed)
         if (Pelorin::Inventory* inv = UIServices::UserInventory())
         {
@@ -74,6 +76,8 @@ void UIShop::Inventory_EventOnPowerUpChanged(const Pelorin::Item& Current, int D
 void UIShop::Unsubscribe()
 {
     if (GameObject* header = OffersHeader.Get()) header->SetActive(!Instances.empty());
+    if (RectTransform* card = Card.Get(); card && Instances.empty())
+        card->SetSizeDelta({card->SizeDelta().X, CardHeightWithoutTiles});
     if (!bSubscribed) return;
     if (Pelorin::Inventory* inv = UIServices::UserInventory())
         inv->EventOnPowerUpChanged.Remove(this, &UIShop::Inventory_EventOnPowerUpChanged);
@@ -83,7 +87,7 @@ void UIShop::Unsubscribe()
 void UIShop::OnDestroy()
 {
     for (auto& tile : Instances)
-        if (GameObject* go = tile.Get()) Destroy(go);
+        if (GameObject* go = tile.Get(); go && !go->IsDestroyQueued()) Destroy(go);
     Instances.clear();
     Unsubscribe();
     BigPanel::OnDestroy();

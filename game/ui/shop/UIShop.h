@@ -12,6 +12,11 @@
 #include "game/app/ConfigAssets.h"
 #include "game/ui/BigPanel.h"
 
+namespace Engine
+{
+class RectTransform;
+}
+
 namespace Tarsel
 {
 
@@ -23,7 +28,8 @@ public:
     UIShop() = default;
     UIShop(const UIShop& o)
         : ComponentT<UIShop, BigPanel>(o), ItemSoftReference(o.ItemSoftReference), Softs(o.Softs),
-          UserBoosts(o.UserBoosts), OffersHeader(o.OffersHeader), Columns(o.Columns), TileStep(o.TileStep)
+          UserBoosts(o.UserBoosts), OffersHeader(o.OffersHeader), Card(o.Card),
+          CardHeightWithoutTiles(o.CardHeightWithoutTiles), Columns(o.Columns), TileStep(o.TileStep)
     {
     }
 
@@ -34,6 +40,10 @@ public:
     Engine::Ref<UIUserBoosts> UserBoosts;
     /// The caption over the tiles, hidden when there is no tile.
     Engine::Ref<Engine::GameObject> OffersHeader;
+    /// The screen's card; without tiles it is cut to CardHeightWithoutTiles so that no empty space
+    /// is left where the tiles would be.
+    Engine::Ref<Engine::RectTransform> Card;
+    float CardHeightWithoutTiles = 640;
     /// Tiles per row, and the distance between tile centres (canvas units); rows go down from the top
     /// of Softs, centred.
     int Columns = 3;

@@ -9,8 +9,8 @@
 #include "engine/components/Rendering.h"
 #include "engine/ui/Ui.h"
 #include "game/scenes/GameScenes.h"
+#include "game/ui/UIKit.h"
 #include "game/ui/UIResView.h"
-#include "game/ui/shop/ShopKit.h"
 #include "game/ui/wardrobe/UIBuySkinButton.h"
 #include "game/ui/wardrobe/UITabs.h"
 #include "game/ui/wardrobe/WardrobePanel.h"
@@ -20,7 +20,7 @@
 namespace Tarsel::WardrobeBuilder
 {
 using namespace Engine;
-using namespace ShopKit;
+using namespace UIKit;
 
 namespace
 {
@@ -107,18 +107,21 @@ GameObject* BuildPreview(WardrobePanel& panel)
 }
 } // namespace
 
-WardrobePanel* Build(Transform& popups, LobbyWorm* lobbyWorm)
+WardrobePanel* Build(Transform& popups, LobbyWorm* lobbyWorm, GameObject* lobbyControls)
 {
     RectTransform* root = Ui::CreateStretched("WardrobePanel", popups);
     GameObject& go = root->GetGameObject();
     auto* panel = go.AddComponent<WardrobePanel>();
     panel->Group = go.AddComponent<CanvasGroup>();
     panel->LobbyWorm = lobbyWorm;
+    if (lobbyControls) panel->HiddenWhileOpen.emplace_back(lobbyControls);
     panel->XOffSet = 0.3f;
     panel->Speed = 6;
     panel->Coeff = 0.8f;
     panel->HeadSwing = 0.35f;
     Transform& t = root->GetTransform();
+    // Clear, but it takes the pointer: nothing of the lobby under the open middle can be tapped.
+    Stretched("InputBlocker", t, "White", Color::Clear())->bRaycastTarget = true;
 
     Image* top = Picture("TopBand", t, "Panel", Top, {0, 0}, {1080, 400},
                          WithAlpha(Palette::NightDark, 0.88f), {0.5f, 1});

@@ -4,8 +4,9 @@
 
 namespace Engine
 {
+class GameObject;
 class Transform;
-}
+} // namespace Engine
 
 namespace Tarsel
 {
@@ -15,8 +16,10 @@ class WardrobePanel;
 namespace WardrobeBuilder
 {
 /// Builds the panel, hidden, under `popups` (a stretched container of the lobby's canvas) with its
-/// preview worm (hidden until the panel opens) in the world. `lobbyWorm` is hidden while it is open.
-WardrobePanel* Build(Engine::Transform& popups, LobbyWorm* lobbyWorm);
+/// preview worm (hidden until the panel opens) in the world. `lobbyWorm` and `lobbyControls` (may be
+/// null) are hidden while it is open.
+WardrobePanel* Build(Engine::Transform& popups, LobbyWorm* lobbyWorm,
+                     Engine::GameObject* lobbyControls = nullptr);
 } // namespace WardrobeBuilder
 
 } // namespace Tarsel

@@ -5,6 +5,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "game/app/Configs.h"
+#include "game/ui/shop/ShopReport.h"
 #include "game/ui/shop/ShopServices.h"
 #include "game/ui/wardrobe/UIBuySkinButton.h"
 #include "game/ui/wardrobe/UITabs.h"
@@ -19,10 +20,11 @@ void WardrobePanel::Init()
 {
     GetGameObject().SetActive(true);
     Show();
+    ++ShopReport::Get().WardrobeOpenings;
     if (!Bodies.empty()) return;
     ChosenSkin = ShopServices::ActiveSkin();
     SetWorm(ChosenSkin);
-    if (const auto* items = Configs::GetShopData()) ShopItems = *items;
+    if (const auto* items = ShopServices::ShopOffers()) ShopItems = *items;
     const Tarsel::ShopItemData* shown = nullptr;
     if (Tarsel::UITabs* tabs = UITabs.Get()) shown = tabs->Init(ShopItems, ChosenSkin);
     ShopItemData = shown ? std::optional(*shown) : std::nullopt;
@@ -184,16 +186,23 @@ void WardrobePanel::OnShowStart()
     OnShowFinish();
 }
 
+void WardrobePanel::ShowLobby(bool bShow)
+{
+    if (Tarsel::LobbyWorm* worm = LobbyWorm.Get()) worm->GetGameObject().SetActive(bShow);
+    for (const auto& go : HiddenWhileOpen)
+        if (GameObject* g = go.Get()) g->SetActive(bShow);
+}
+
 void WardrobePanel::OnShowFinish()
 {
-    if (Tarsel::LobbyWorm* worm = LobbyWorm.Get()) worm->GetGameObject().SetActive(false);
+    ShowLobby(false);
     Panel::OnShowFinish();
 }
 
 void WardrobePanel::OnCloseStart()
 {
     if (GameObject* preview = Parent.Get()) preview->SetActive(false);
-    if (Tarsel::LobbyWorm* worm = LobbyWorm.Get()) worm->GetGameObject().SetActive(true);
+    ShowLobby(true);
     Panel::OnCloseStart();
     if (CanvasGroup* g = Group.Get())
     {

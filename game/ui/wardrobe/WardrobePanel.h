@@ -42,7 +42,8 @@ public:
     WardrobePanel(const WardrobePanel& o)
         : ComponentT<WardrobePanel, Pelorin::Panel>(o), Head(o.Head), BodyPart(o.BodyPart), Parent(o.Parent),
           BuySkinButton(o.BuySkinButton), UITabs(o.UITabs), LobbyWorm(o.LobbyWorm), Group(o.Group),
-          Speed(o.Speed), Coeff(o.Coeff), XOffSet(o.XOffSet), HeadSwing(o.HeadSwing)
+          HiddenWhileOpen(o.HiddenWhileOpen), Speed(o.Speed), Coeff(o.Coeff), XOffSet(o.XOffSet),
+          HeadSwing(o.HeadSwing)
     {
         bReceivesUpdate = true;
     }
@@ -54,6 +55,8 @@ public:
     Engine::Ref<Tarsel::UITabs> UITabs;
     Engine::Ref<Tarsel::LobbyWorm> LobbyWorm;
     Engine::Ref<Engine::CanvasGroup> Group;
+    /// Lobby controls hidden while the panel is open, like the lobby worm (scene setting).
+    std::vector<Engine::Ref<Engine::GameObject>> HiddenWhileOpen;
     /// Follow speed of the preview segments.
     float Speed = 5;
     /// Exponent of the follow factor.
@@ -102,6 +105,7 @@ private:
     void Preview(const Tarsel::ShopItemData& Offer);
     Engine::Routine SetWormRoutine(std::string UID);
     void BuySkinButton_OnNewWormSelected();
+    void ShowLobby(bool bShow);
     /// Counts skin requests, so a slow load never overwrites a later choice.
     int SkinRequest = 0;
     bool bSubscribed = false;

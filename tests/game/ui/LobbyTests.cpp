@@ -158,3 +158,42 @@ TEST_F(Lobby, StatisticsAreFilledOncePerVisit)
     StepSeconds(0.8f);
     EXPECT_EQ(TextAt(stats, "Dialog/Row_BestScore/BestScore/Value"), "420") << "filled on the first opening";
 }
+
+TEST_F(Lobby, BoxRewardReachesTheCounterAtOnce)
+{
+    OpenLobby();
+    const int before = Soft();
+    TarselGame& root = TarselGame::I();
+    root.GrantReward(nullptr);
+    const std::vector<Pelorin::Item> none;
+    root.GrantReward(&none);
+    EXPECT_EQ(Soft(), before) << "no reward adds nothing";
+    EXPECT_TRUE(Screen().SpawnedInstances.empty()) << "and shows nothing";
+
+    const std::vector<Pelorin::Item> reward{Pelorin::Item("Resource", "SOFT", 30),
+                                            Pelorin::Item("Powerup", "SpeedUp", 2)};
+    root.GrantReward(&reward);
+    EXPECT_EQ(Soft(), before + 30);
+    EXPECT_EQ(Shown(), before + 30) << "a box reward is shown at once, without flying icons";
+    EXPECT_TRUE(RootUser().Inv->HasItem("SpeedUp", 3, "Powerup"));
+}
+
+TEST_F(Lobby, ModesFrameOpensAndCloses)
+{
+    Canvas* canvas = Ui::CreateCanvas();
+    RectTransform* frame = Ui::CreateStretched("Modes", canvas->GetTransform());
+    auto* modes = frame->GetGameObject().AddComponent<UIModes>();
+    modes->Background = Ui::CreateImage("Background", frame->GetTransform(), Color::Black());
+    modes->InnerPart = &Ui::CreateRect("Inner", frame->GetTransform())->GetGameObject();
+    frame->GetGameObject().SetActive(false);
+
+    modes->Show();
+    EXPECT_TRUE(frame->GetGameObject().ActiveSelf());
+    EXPECT_FLOAT_EQ(modes->Background->Tint.A, 0.0f);
+    StepSeconds(0.3f);
+    EXPECT_NEAR(modes->Background->Tint.A, 0.9f, 1e-3f);
+    EXPECT_NEAR(modes->InnerPart->GetTransform().LocalScale().X, 1.0f, 1e-3f);
+    modes->OnCloseClick();
+    StepSeconds(0.3f);
+    EXPECT_FALSE(frame->GetGameObject().ActiveSelf());
+}
