@@ -9,7 +9,7 @@ PACKAGES=(
   libbox2d-dev nlohmann-json3-dev libcurl4-openssl-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  python3 python3-pil python3-numpy
+  python3 python3-pil python3-numpy python3-matplotlib
 )
 
 missing=()

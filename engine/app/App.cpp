@@ -248,6 +248,9 @@ int Run(int argc, char** argv)
     if (o.Seconds > 0 && dt > 0) frameMs.reserve(static_cast<size_t>(o.Seconds / dt) + 16);
     else if (o.Frames > 0) frameMs.reserve(static_cast<size_t>(o.Frames) + 16);
     else frameMs.reserve(1 << 16);
+    // Real time between the starts of consecutive frames: what a player sees in a window.
+    std::vector<float> intervalMs;
+    intervalMs.reserve(frameMs.capacity());
 
     auto wallStart = std::chrono::steady_clock::now();
     auto last = wallStart;
@@ -300,6 +303,7 @@ int Run(int argc, char** argv)
         auto now = std::chrono::steady_clock::now();
         double real = std::chrono::duration<double>(now - last).count();
         last = now;
+        if (frame > 0) intervalMs.push_back(static_cast<float>(real * 1000.0));
         float step = static_cast<float>(dt > 0 ? dt : std::clamp(real, 0.0, 0.25));
 
         auto t0 = std::chrono::steady_clock::now();
@@ -336,6 +340,10 @@ int Run(int argc, char** argv)
         ft["p50"] = Percentile(frameMs, 0.5);
         ft["p99"] = Percentile(frameMs, 0.99);
         ft["max"] = frameMs.empty() ? 0.0 : *std::max_element(frameMs.begin(), frameMs.end());
+        Json& fi = loop["frame_interval_ms"];
+        fi["p50"] = Percentile(intervalMs, 0.5);
+        fi["p99"] = Percentile(intervalMs, 0.99);
+        fi["max"] = intervalMs.empty() ? 0.0 : *std::max_element(intervalMs.begin(), intervalMs.end());
         Json& logs = loop["log_lines"];
         logs["info"] = Log::TotalCount(LogLevel::Info);
         logs["warning"] = Log::TotalCount(LogLevel::Warning);

@@ -263,6 +263,7 @@ void Autopilot::Drive()
         return;
     }
     ScreenUpFor = 0;
+    if (!bSteers) return;
     Steer = WantedDirection(*worm);
     HoldStick(Steer);
 }

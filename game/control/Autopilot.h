@@ -45,6 +45,9 @@ public:
     /// Length of the drag as a share of the stick's reach (past its dead zone, short of its edge).
     float DragShare = 0.7f;
 
+    /// False for a player who touches nothing: the autopilot still answers the pop-ups (--autoplay-idle).
+    static inline bool bSteers = true;
+
     /// Adds an autopilot to the loaded scene (one per scene; a second call returns the first) and has
     /// the main loop call Drive before every frame.
     static Autopilot* Install();

@@ -20,12 +20,14 @@ void PlayerController::OnCreate()
 void PlayerController::BeginPlay(Pawn* MyWormToSet)
 {
     PawnController::BeginPlay(MyWormToSet);
+    bSteeredThisLife = false;
     SubscribeEffects(true);
 }
 
 void PlayerController::Revive(Vec3 RevivePos)
 {
     PawnController::Revive(RevivePos);
+    bSteeredThisLife = false;
     SubscribeEffects(true);
 }
 
@@ -70,6 +72,7 @@ Vec2 PlayerController::GetMoveDirection()
     Vec2 dir{};
     if (PlayerInput::HasJoystick(JInput)) dir = PlayerInput::JoystickAxes(JInput).Normalized();
     if (dir.IsZero()) dir = GetKeyboardInput();
+    if (!dir.IsZero()) bSteeredThisLife = true;
     return dir;
 }
 

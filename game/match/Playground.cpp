@@ -128,6 +128,9 @@ void Playground::TarselInit_EventOnInitResult(std::shared_ptr<PlaygroundState> S
     MatchReport::Figures& f = MatchReport::Get();
     ++f.Matches;
     f.Worms = static_cast<int>(TarselState->AllControllers.size());
+    const double now = Time::TimeSinceStart();
+    f.AILifeStart.assign(TarselState->AllControllers.size(), now);
+    f.PlayerLives.push_back({.bRevive = false, .Start = now});
     Log::Info("Match started with " + std::to_string(f.Worms) + " worms", GetGameObject().GetName());
 }
 
@@ -195,15 +198,39 @@ void Playground::PController_EventOnWormDead(PawnController* WC)
         const IntRange r = Configs::I().PlayConfig.NewAITarselScoreRange;
         keep = Random::Range(r.X, r.Y);
     }
+    int killer = -1;
+    const MatchReport::Cause cause =
+        worm && TarselState ? MatchReport::ClassifyDeath(*worm, TarselState->AllControllers, killer) : MatchReport::Cause::Unknown;
+    const double now = Time::TimeSinceStart();
+    const int id = worm ? worm->ID : -1;
     if (bPlayer)
     {
         ++f.PlayerDeaths;
+        ++f.PlayerDeathsBy[static_cast<int>(cause)];
         f.PlayerBestScore = std::max(f.PlayerBestScore, WC->CummulativeWormScore);
         const int place = PlayerPlace();
         if (place > 0 && (f.PlayerBestPlace == 0 || place < f.PlayerBestPlace)) f.PlayerBestPlace = place;
+        if (!f.PlayerLives.empty() && f.PlayerLives.back().Seconds < 0)
+        {
+            MatchReport::PlayerLife& life = f.PlayerLives.back();
+            life.Seconds = now - life.Start;
+            life.EndCause = cause;
+            life.Killer = killer;
+            life.bInput = static_cast<PlayerController*>(WC)->bSteeredThisLife;
+            life.Place = place;
+            life.Score = WC->CummulativeWormScore;
+        }
     }
     else
+    {
         ++f.AIDeaths;
+        ++f.AIDeathsBy[static_cast<int>(cause)];
+        if (id >= 0 && static_cast<std::size_t>(id) < f.AILifeStart.size())
+        {
+            f.AILifetimes.push_back(static_cast<float>(now - f.AILifeStart[static_cast<std::size_t>(id)]));
+            f.AILifeStart[static_cast<std::size_t>(id)] = now;
+        }
+    }
 
     WC->EndPlay(keep);
     if (!bPlayer)
@@ -255,17 +282,22 @@ void Playground::OnReviveResult(bool bSuccess)
     }
     if (!TarselState) return;
     if (PlayerController* pc = TarselState->PController.Get()) pc->Revive(Env ? Env->GetSpawnPoint() : Vec3{});
-    ++MatchReport::Get().PlayerRevives;
+    MatchReport::Figures& f = MatchReport::Get();
+    ++f.PlayerRevives;
+    f.PlayerLives.push_back({.bRevive = true, .Start = Time::TimeSinceStart()});
     TarselState->bRunning = true;
     if (Tarsel::PickupSpawner* spawner = PickupSpawner.Get()) spawner->SpawnRandomFood();
 }
 
 void Playground::SetGameOver()
 {
-    ++MatchReport::Get().GameOvers;
+    MatchReport::Figures& f = MatchReport::Get();
+    ++f.GameOvers;
     int score = 0;
     if (TarselState)
         if (PlayerController* pc = TarselState->PController.Get()) score = pc->CummulativeWormScore;
+    f.GameOverPlaces.push_back(PlayerPlace());
+    f.GameOverScores.push_back(score);
     auto answer = [self = Ref<Playground>(this)](bool replay) {
         if (Playground* p = self.Get()) p->OnGameOverClick(replay);
     };

@@ -148,6 +148,7 @@ void BuildPlayground()
     match->TarselInit = init;
     match->VCam = vcam;
     MatchAudio::AddSceneAudio(*matchGo);
+    matchGo->AddComponent<MatchReport::MatchSampler>();
     if (Engine::App::Options().bAutoplay) Autopilot::Install();
 }
 } // namespace
