@@ -39,7 +39,7 @@ bool Usable(const Button* b)
 Autopilot::Autopilot(const Autopilot& o)
     : Engine::ComponentT<Autopilot>(o), WallMargin(o.WallMargin), BodySightRadius(o.BodySightRadius),
       FoodSightRadius(o.FoodSightRadius), AnswerDelay(o.AnswerDelay), StickCentre(o.StickCentre),
-      DragShare(o.DragShare)
+      DragShare(o.DragShare), SprintAppetite(o.SprintAppetite), MaxSprintAppetite(o.MaxSprintAppetite)
 {
 }
 
@@ -66,6 +66,7 @@ void Autopilot::OnCreate()
     Current = this;
     PickupMask = Physics2D::LayerMask({"Pickups"});
     BodyMask = Physics2D::LayerMask({"WormBody"});
+    SprintAppetite = Random::Range(0.0f, MaxSprintAppetite);
 }
 
 Pawn* Autopilot::PlayerWorm() const
@@ -200,6 +201,25 @@ void Autopilot::ReleaseStick()
 void Autopilot::OnDisable()
 {
     ReleaseStick();
+    Sprint(false);
+}
+
+// ---- sprint -------------------------------------------------------------------------------------
+
+void Autopilot::Sprint(bool bOn)
+{
+    if (bOn == bSprinting) return;
+    bSprinting = bOn;
+    Input::InjectKey(Key::Space, bOn);
+}
+
+void Autopilot::UpdateSprint()
+{
+    SprintTimer -= Time::DeltaTime();
+    if (SprintTimer > 0) return;
+    // Each span of 1..3 s is on with the appetite's probability, so that share of the time sprints.
+    SprintTimer = Random::Range(1.0f, 3.0f);
+    Sprint(SprintAppetite > 0 && Random::Range(0.0f, 1.0f) < SprintAppetite);
 }
 
 // ---- screens ------------------------------------------------------------------------------------
@@ -259,6 +279,7 @@ void Autopilot::Drive()
     if (!worm || !worm->bAlive || !running)
     {
         ReleaseStick();
+        Sprint(false);
         if (Playground::Exist() && Playground::I().TarselState) AnswerScreens();
         return;
     }
@@ -266,6 +287,7 @@ void Autopilot::Drive()
     if (!bSteers) return;
     Steer = WantedDirection(*worm);
     HoldStick(Steer);
+    UpdateSprint();
 }
 
 } // namespace Tarsel

@@ -24,13 +24,17 @@ using namespace Engine;
 
 Playground::Playground(const Playground& o)
     : Pelorin::AManager<Playground>(o), MainCam(o.MainCam), CamFOVMF(o.CamFOVMF), Env(o.Env),
-      PlaygroundUI(o.PlaygroundUI), PickupSpawner(o.PickupSpawner), TarselInit(o.TarselInit), VCam(o.VCam)
+      PlaygroundUI(o.PlaygroundUI), PickupSpawner(o.PickupSpawner), TarselInit(o.TarselInit), VCam(o.VCam),
+      StartHoldSeconds(o.StartHoldSeconds), ReviveHoldSeconds(o.ReviveHoldSeconds)
 {
 }
 
 // ---- start of the scene -------------------------------------------------------------------------
 
-void Playground::OnStart() { StartRoutine(StartScene()); }
+void Playground::OnStart()
+{
+    StartRoutine(StartScene());
+}
 
 Routine Playground::StartScene()
 {
@@ -65,7 +69,10 @@ void Playground::BeginPlay()
     init->InitPlease();
 }
 
-void Playground::TarselInit_EventOnInitFailed(const std::string& Reason) { StopWithMessage(Reason); }
+void Playground::TarselInit_EventOnInitFailed(const std::string& Reason)
+{
+    StopWithMessage(Reason);
+}
 
 void Playground::StopWithMessage(const std::string& Reason)
 {
@@ -109,19 +116,26 @@ void Playground::TarselInit_EventOnInitResult(std::shared_ptr<PlaygroundState> S
     CameraRig* rig = VCam ? VCam->VCam.Get() : nullptr;
     if (rig && playerWorm && playerWorm->Head) rig->Follow = &playerWorm->Head->GetGameObject();
 
+    std::vector<Ref<Pawn>> worms;
     for (const auto& c : TarselState->AllControllers)
     {
         PawnController* wc = c.Get();
         if (!wc) continue;
         wc->EventOnWormDead.Add(this, &Playground::PController_EventOnWormDead);
-        if (Pawn* p = wc->MyPawn.Get()) p->EventOnScoreChange.Add(this, &Playground::PlayerWorm_EventOnScoreChange);
+        if (Pawn* p = wc->MyPawn.Get())
+        {
+            p->EventOnScoreChange.Add(this, &Playground::PlayerWorm_EventOnScoreChange);
+            worms.emplace_back(p);
+        }
         wc->bActive = true;
     }
+    if (StartHoldSeconds > 0) StartRoutine(HoldStill(std::move(worms), StartHoldSeconds));
     if (rig) rig->SnapToTarget();
 
     const Vec2 size = Env ? Env->GetSize() : Vec2{};
     if (Tarsel::PickupSpawner* spawner = PickupSpawner.Get())
-        spawner->BeginPlay(playerWorm ? playerWorm->Move.Get() : nullptr, VCam ? VCam->AimOrthoSize : 1.0f, size);
+        spawner->BeginPlay(playerWorm ? playerWorm->Move.Get() : nullptr, VCam ? VCam->AimOrthoSize : 1.0f,
+                           size);
     if (UIPlayground* ui = PlaygroundUI.Get()) ui->Init();
     TarselState->bRunning = true;
 
@@ -189,7 +203,8 @@ void Playground::PController_EventOnWormDead(PawnController* WC)
     if (worm && IsOnScreen(*worm)) Haptics::Play(bPlayer ? Haptics::Pulse::Failure : Haptics::Pulse::Success);
     OnWormDeadEvent(worm);
     if (worm)
-        if (Tarsel::PickupSpawner* spawner = PickupSpawner.Get()) spawner->SpawnFoodOnPoints(worm->GenerateFootprint());
+        if (Tarsel::PickupSpawner* spawner = PickupSpawner.Get())
+            spawner->SpawnFoodOnPoints(worm->GenerateFootprint());
 
     MatchReport::Figures& f = MatchReport::Get();
     int keep = WC->CummulativeWormScore;
@@ -200,7 +215,8 @@ void Playground::PController_EventOnWormDead(PawnController* WC)
     }
     int killer = -1;
     const MatchReport::Cause cause =
-        worm && TarselState ? MatchReport::ClassifyDeath(*worm, TarselState->AllControllers, killer) : MatchReport::Cause::Unknown;
+        worm && TarselState ? MatchReport::ClassifyDeath(*worm, TarselState->AllControllers, killer)
+                            : MatchReport::Cause::Unknown;
     const double now = Time::TimeSinceStart();
     const int id = worm ? worm->ID : -1;
     if (bPlayer)
@@ -236,6 +252,7 @@ void Playground::PController_EventOnWormDead(PawnController* WC)
     if (!bPlayer)
     {
         WC->Revive(Env ? Env->GetRespawnPoint() : Vec3{});
+        if (worm) FaceSpawnHeading(*worm);
         ++f.AIRevives;
         return;
     }
@@ -246,6 +263,24 @@ void Playground::PController_EventOnWormDead(PawnController* WC)
     }
 }
 
+void Playground::FaceSpawnHeading(Pawn& Worm) const
+{
+    const PlaygroundEnvironment* env = Env.Get();
+    if (!env || !Worm.Head) return;
+    Worm.Head->GetTransform().SetRotation(env->LastSpawnRotation);
+    if (Worm.Move) Worm.Move->CurrentMoveDirection = Worm.Head->GetTransform().Up().XY();
+}
+
+Routine Playground::HoldStill(std::vector<Ref<Pawn>> Worms, float Seconds)
+{
+    for (const Ref<Pawn>& w : Worms)
+        if (Pawn* p = w.Get(); p && p->Move) p->Move->SetEnabled(false);
+    co_await Wait::Seconds(Seconds);
+    // A worm that died meanwhile was switched off by its death and is switched on by its revive.
+    for (const Ref<Pawn>& w : Worms)
+        if (Pawn* p = w.Get(); p && p->bAlive && p->Move) p->Move->SetEnabled(true);
+}
+
 int Playground::PlayerPlace() const
 {
     if (!TarselState) return 0;
@@ -253,7 +288,8 @@ int Playground::PlayerPlace() const
     if (!pc) return 0;
     int place = 1;
     for (const auto& c : TarselState->AllControllers)
-        if (const PawnController* wc = c.Get(); wc && wc != pc && wc->CummulativeWormScore > pc->CummulativeWormScore)
+        if (const PawnController* wc = c.Get();
+            wc && wc != pc && wc->CummulativeWormScore > pc->CummulativeWormScore)
             ++place;
     return place;
 }
@@ -266,9 +302,11 @@ Routine Playground::PlayerGameOver()
     // A player already back in play (revived meanwhile) is not offered a revive any more.
     if (TarselState && TarselState->bRunning) co_return;
     if (UIPlayground* ui = PlaygroundUI.Get())
-        ui->ShowRevivePanel([self = Ref<Playground>(this)](bool ok) {
-            if (Playground* p = self.Get()) p->OnReviveResult(ok);
-        });
+        ui->ShowRevivePanel(
+            [self = Ref<Playground>(this)](bool ok)
+            {
+                if (Playground* p = self.Get()) p->OnReviveResult(ok);
+            });
     else
         OnReviveResult(false);
 }
@@ -281,7 +319,15 @@ void Playground::OnReviveResult(bool bSuccess)
         return;
     }
     if (!TarselState) return;
-    if (PlayerController* pc = TarselState->PController.Get()) pc->Revive(Env ? Env->GetSpawnPoint() : Vec3{});
+    if (PlayerController* pc = TarselState->PController.Get())
+    {
+        pc->Revive(Env ? Env->GetSpawnPoint() : Vec3{});
+        if (Pawn* worm = pc->MyPawn.Get())
+        {
+            FaceSpawnHeading(*worm);
+            if (ReviveHoldSeconds > 0) StartRoutine(HoldStill({Ref<Pawn>(worm)}, ReviveHoldSeconds));
+        }
+    }
     MatchReport::Figures& f = MatchReport::Get();
     ++f.PlayerRevives;
     f.PlayerLives.push_back({.bRevive = true, .Start = Time::TimeSinceStart()});
@@ -298,7 +344,8 @@ void Playground::SetGameOver()
         if (PlayerController* pc = TarselState->PController.Get()) score = pc->CummulativeWormScore;
     f.GameOverPlaces.push_back(PlayerPlace());
     f.GameOverScores.push_back(score);
-    auto answer = [self = Ref<Playground>(this)](bool replay) {
+    auto answer = [self = Ref<Playground>(this)](bool replay)
+    {
         if (Playground* p = self.Get()) p->OnGameOverClick(replay);
     };
     if (UIPlayground* ui = PlaygroundUI.Get())
@@ -315,7 +362,10 @@ void Playground::OnGameOverClick(bool bReplayChoice)
     RestartLevel();
 }
 
-void Playground::OnAdDismissed() { LeavePlayground(); }
+void Playground::OnAdDismissed()
+{
+    LeavePlayground();
+}
 
 void Playground::LeavePlayground()
 {
@@ -325,7 +375,10 @@ void Playground::LeavePlayground()
         GoToLobby();
 }
 
-void Playground::RestartLevel() { Scenes::Load(Constants::Scenes::ZADARODU); }
+void Playground::RestartLevel()
+{
+    Scenes::Load(Constants::Scenes::ZADARODU);
+}
 
 void Playground::GoToLobby()
 {
@@ -358,7 +411,8 @@ void Playground::OnDestroy()
         PawnController* wc = c.Get();
         if (!wc) continue;
         wc->EventOnWormDead.Remove(this, &Playground::PController_EventOnWormDead);
-        if (Pawn* p = wc->MyPawn.Get()) p->EventOnScoreChange.Remove(this, &Playground::PlayerWorm_EventOnScoreChange);
+        if (Pawn* p = wc->MyPawn.Get())
+            p->EventOnScoreChange.Remove(this, &Playground::PlayerWorm_EventOnScoreChange);
     }
 }
 

@@ -54,6 +54,10 @@ public:
     bool bReplay = false;
     /// The reason the match could not be built (empty while all is well).
     std::string FailureReason;
+    /// Worms stand still this long when the match opens (while the loading overlay fades and the
+    /// player finds the controls), and a revived player's worm while the revive offer closes.
+    float StartHoldSeconds = 0;
+    float ReviveHoldSeconds = 0;
 
     void BeginPlay();
     void RestartLevel();
@@ -87,6 +91,9 @@ private:
     void LeavePlayground();
     void UpdateCameraFOV();
     bool IsOnScreen(const Pawn& Worm) const;
+    /// Turns a worm that has just been placed at a spawn or respawn point to the point's heading.
+    void FaceSpawnHeading(Pawn& Worm) const;
+    Engine::Routine HoldStill(std::vector<Engine::Ref<Pawn>> Worms, float Seconds);
     Engine::Ref<Engine::GameObject> MessageObject;
 };
 

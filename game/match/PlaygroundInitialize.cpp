@@ -7,6 +7,7 @@
 #include "game/match/PlaygroundEnvironment.h"
 #include "game/match/PlaygroundState.h"
 #include "game/worm/Pawn.h"
+#include "game/worm/PawnHead.h"
 
 namespace Tarsel
 {
@@ -40,7 +41,8 @@ Routine PlaygroundInitialize::BuildMatch()
     const int amount = Configs::I().PlayConfig.TarselAmount;
     if (amount < 1)
     {
-        Fail("TarselAmount is " + std::to_string(amount) + " in Config/PlaygroundConfig.json; at least 1 worm is needed");
+        Fail("TarselAmount is " + std::to_string(amount) +
+             " in Config/PlaygroundConfig.json; at least 1 worm is needed");
         co_return;
     }
     PlaygroundEnvironment* env = Playground::I().Env.Get();
@@ -56,7 +58,8 @@ Routine PlaygroundInitialize::BuildMatch()
              "\"TarselSkins\" must give at least one skin with a head and a body sprite)");
         co_return;
     }
-    for (int i = 0; i < amount; ++i) co_await CreateController(state, i == 0);
+    for (int i = 0; i < amount; ++i)
+        co_await CreateController(state, i == 0);
     if (!state->PController)
     {
         Fail("The player controller template \"BP_PlayerController\" could not be made");
@@ -78,7 +81,8 @@ Routine PlaygroundInitialize::CacheSkins()
         auto skin = std::make_shared<PawnSkin>();
         skin->UID = item.Data.UID;
         co_await ExtensionMethods::LoadSkin(skin);
-        if (ExtensionMethods::IsValid(*skin) && Playground::Exist()) Playground::I().CachedSkins.push_back(*skin);
+        if (ExtensionMethods::IsValid(*skin) && Playground::Exist())
+            Playground::I().CachedSkins.push_back(*skin);
     }
 }
 
@@ -104,9 +108,12 @@ Routine PlaygroundInitialize::CreateWorm(Ref<PawnController> Owner, int ID)
     GameObject* go = Templates::Instantiate(handle->Result, parent ? &parent->GetTransform() : nullptr);
     if (!go) co_return;
     Playground& match = Playground::I();
-    if (PlaygroundEnvironment* env = match.Env.Get()) go->GetTransform().SetPosition(env->GetSpawnPoint());
+    PlaygroundEnvironment* env = match.Env.Get();
+    if (env) go->GetTransform().SetPosition(env->GetSpawnPoint());
     Pawn* worm = go->GetComponent<Pawn>();
     if (!worm) co_return;
+    // The worm starts facing the way its spawn point faces.
+    if (env && worm->Head) worm->Head->GetTransform().SetRotation(env->LastSpawnRotation);
     worm->ID = ID;
     owner->BeginPlay(worm);
     std::string uid;
