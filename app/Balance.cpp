@@ -26,7 +26,7 @@ namespace
 {
 constexpr long DefaultMatches = 40;
 constexpr long MaxMatches = 2000;
-constexpr double DefaultAutoSeconds = 600;
+constexpr double DefaultAutoSeconds = 400;
 constexpr double IdleSeconds = 90;
 
 struct Run
@@ -165,6 +165,8 @@ int RunBalance(int argc, char** argv)
             const bool idle = r.Kind == "idle";
             r.Args = {self.string(),
                       "--headless",
+                      "--scene",
+                      "Playground",
                       "--seed",
                       std::to_string(seed),
                       "--seconds",

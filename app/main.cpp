@@ -17,6 +17,6 @@ int main(int argc, char** argv)
 
     TarselApp::RegisterShowcase();
     Tarsel::RegisterGame();
-    Engine::App::SetDefaultScene("Playground");
+    Engine::App::SetDefaultScene(Tarsel::LoadingSceneName);
     return Engine::App::Run(static_cast<int>(args.size()), argvOut.data());
 }

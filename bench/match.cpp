@@ -1,55 +1,80 @@
-// Cost of one match frame without rendering: every update, routine and delayed call and the physics
-// step, through the real arena scene.
+// Cost of one match frame without rendering, through the real arena scene: every update, routine and
+// delayed call, the physics step, and the autopilot steering the player's worm as a person would.
+// Every collider of the game is on; the player's worm only never dies (nobody listens to its death),
+// so no game over reloads the arena while frames are measured.
 //
-//   BM_MatchFrame_Default          the shipped configuration (content/Config)
-//   BM_MatchFrame/<worms>/<segs>   worms of a fixed starting length
+//   BM_MatchFrame_Default               the shipped configuration (content/Config) and arena
+//   BM_MatchFrame/<segments>/<per worm> worms of a fixed length in an arena grown with the segment
+//                                       count so that segments per area stay those of the shipped match
+//   BM_MatchFrame_Crowded/<worms>/<per worm>  as many segments in the shipped arena's size
 //
-// Counters: ns per frame is the benchmark's time; "per_segment" is the time per body segment in the
-// match; "allocs/frame" counts heap allocations per frame after warm-up (a counting operator new in
-// this binary); "deaths/frame" shows how much dying and reviving went on meanwhile. The player's
-// worm is made untouchable, so no game over reloads the arena while frames are measured.
+// Counters: ns per frame is the benchmark's time; "ns/seg" is the time per body segment and frame;
+// "allocs/frame" counts heap allocations per frame after warm-up (engine/core/HeapCounter);
+// "deaths/frame" shows how much dying and reviving went on meanwhile.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <chrono>
+#include <cmath>
+#include <functional>
 
 #include "engine/Engine.h"
+#include "engine/core/HeapCounter.h"
 #include "engine/core/Log.h"
 #include "engine/device/Device.h"
+#include "engine/input/Input.h"
 #include "game/app/Configs.h"
+#include "game/control/Autopilot.h"
 #include "game/control/PlayerController.h"
 #include "game/match/MatchReport.h"
 #include "game/match/Playground.h"
+#include "game/match/PlaygroundEnvironment.h"
 #include "game/scenes/GameScenes.h"
 #include "game/worm/Pawn.h"
-#include "game/worm/PawnHead.h"
-
-namespace
-{
-std::atomic<long long> Allocations{0};
-}
-
-void* operator new(std::size_t n)
-{
-    Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace
 {
 using namespace Engine;
 constexpr float Dt = 1.0f / 60.0f;
+/// The shipped arena's side and the body segments its default match holds after warm-up (measured
+/// with BM_MatchFrame_Default): about 210 square units per segment.
+constexpr float ShippedArenaSide = 240.0f;
+constexpr float ShippedSegments = 270.0f;
 
-/// Loads the arena (with `edit` applied to a configuration read from content) and plays it until the
-/// match runs and `warmSeconds` have passed. Returns false when the match could not be built.
-bool StartArena(const std::function<void(Tarsel::Configs&)>& edit, float warmSeconds)
+Tarsel::Autopilot* Pilot = nullptr;
+
+void Frame()
+{
+    Input::BeginFrame();
+    if (Pilot) Pilot->Drive();
+    World::Get().Step(Dt);
+}
+
+/// Grows the arena to `side` and spreads `worms` spawn points over it in a grid (before set-up).
+void GrowArena(float side, int worms)
+{
+    Tarsel::PlaygroundEnvironment* env = FindObjectOfType<Tarsel::PlaygroundEnvironment>(true);
+    if (!env || !env->SpawnPoints) return;
+    env->Size = {side, side};
+    Transform& parent = env->SpawnPoints->GetTransform();
+    const int perRow = std::max(4, static_cast<int>(std::ceil(std::sqrt(static_cast<float>(worms)))));
+    const float step = side * 0.8f / static_cast<float>(perRow);
+    std::vector<GameObject*> points;
+    for (int i = 0; i < parent.ChildCount(); ++i)
+        points.push_back(&parent.GetChild(i)->GetGameObject());
+    for (int i = 0; i < perRow * perRow; ++i)
+    {
+        GameObject* p = i < static_cast<int>(points.size()) ? points[static_cast<std::size_t>(i)]
+                                                            : GameObject::Create("SpawnPoint", &parent);
+        const float x = -side * 0.4f + step * (static_cast<float>(i % perRow) + 0.5f);
+        const float y = -side * 0.4f + step * (static_cast<float>(i / perRow) + 0.5f);
+        p->GetTransform().SetLocalPosition({x, y, 0});
+    }
+}
+
+/// Loads the arena (with `edit` applied to a configuration read from content, the arena grown to
+/// `side` when positive) and plays it until the match runs and `warmSeconds` have passed. Returns
+/// false when the match could not be built.
+bool StartArena(const std::function<void(Tarsel::Configs&)>& edit, float side, int worms, float warmSeconds)
 {
     World::Reset();
     Log::SetConsoleEnabled(false);
@@ -61,15 +86,15 @@ bool StartArena(const std::function<void(Tarsel::Configs&)>& edit, float warmSec
     if (!go) return false;
     if (edit) edit(*go->GetComponent<Tarsel::Configs>());
     Scenes::LoadNow("Playground");
-    for (int i = 0; i < 5000 && !(Tarsel::Playground::Exist() && Tarsel::Playground::I().TarselState); ++i)
-        World::Get().Step(Dt);
+    if (side > 0) GrowArena(side, worms);
+    Pilot = Tarsel::Autopilot::Install();
+    for (int i = 0; i < 20000 && !(Tarsel::Playground::Exist() && Tarsel::Playground::I().TarselState); ++i)
+        Frame();
     if (!Tarsel::Playground::Exist() || !Tarsel::Playground::I().TarselState) return false;
-    // Nobody steers the player's worm here; so that the measured frames stay in steady play (no
-    // game over and arena reload), its head never touches anything. AI worms still die on it.
     if (Tarsel::PlayerController* pc = Tarsel::Playground::I().TarselState->PController.Get())
-        if (Tarsel::Pawn* p = pc->MyPawn.Get())
-            if (p->Head && p->Head->MyCollider) p->Head->MyCollider->SetEnabled(false);
-    for (float t = 0; t < warmSeconds; t += Dt) World::Get().Step(Dt);
+        if (Tarsel::Pawn* p = pc->MyPawn.Get()) p->EventOnWormDead.Clear();
+    for (float t = 0; t < warmSeconds; t += Dt)
+        Frame();
     return true;
 }
 
@@ -87,58 +112,90 @@ void RunFrames(benchmark::State& state)
     const int worms = static_cast<int>(Tarsel::Playground::I().TarselState->AllControllers.size());
     const auto& f = Tarsel::MatchReport::Get();
     const int deathsBefore = f.AIDeaths + f.PlayerDeaths;
-    const long long allocsBefore = Allocations.load();
+    const uint64_t allocsBefore = HeapCounter::Count();
     long long frames = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
-        World::Get().Step(Dt);
+        Frame();
         ++frames;
     }
-    const long long allocs = Allocations.load() - allocsBefore;
+    const double ns =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    const uint64_t allocs = HeapCounter::Count() - allocsBefore;
     state.counters["segments"] = segments;
     state.counters["worms"] = worms;
     state.counters["allocs/frame"] = frames ? double(allocs) / double(frames) : 0.0;
     state.counters["deaths/frame"] =
         frames ? double(f.AIDeaths + f.PlayerDeaths - deathsBefore) / double(frames) : 0.0;
-    if (segments > 0)
-        state.counters["per_segment"] = benchmark::Counter(
-            double(segments), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    if (segments > 0 && frames > 0) state.counters["ns/seg"] = ns / double(frames) / double(segments);
+}
+
+void Finish()
+{
+    Pilot = nullptr;
+    World::Reset();
 }
 
 void BM_MatchFrame_Default(benchmark::State& state)
 {
-    if (!StartArena({}, 5.0f))
+    if (!StartArena({}, 0, 0, 5.0f))
     {
         state.SkipWithError("the arena could not be built");
         return;
     }
     RunFrames(state);
-    World::Reset();
+    Finish();
+}
+
+/// Worms of `perWorm` segments that keep their length.
+std::function<void(Tarsel::Configs&)> FixedWorms(int worms, int perWorm)
+{
+    return [=](Tarsel::Configs& c)
+    {
+        c.PlayConfig.TarselAmount = worms;
+        c.PlayConfig.InitialTarselLength = perWorm - 1;
+        c.PlayConfig.InitialRoomScoreRange = {0, 1};
+        c.PlayConfig.NewAITarselScoreRange = {0, 1};
+        c.PlayConfig.TarselConfig.Length = Engine::Curve::Constant(static_cast<float>(perWorm - 1));
+    };
 }
 
 void BM_MatchFrame(benchmark::State& state)
 {
-    const int worms = static_cast<int>(state.range(0));
-    const int segments = static_cast<int>(state.range(1));
-    auto edit = [&](Tarsel::Configs& c) {
-        c.PlayConfig.TarselAmount = worms;
-        c.PlayConfig.InitialTarselLength = segments - 1;
-        // Scores that keep every worm at its starting length.
-        c.PlayConfig.InitialRoomScoreRange = {0, 1};
-        c.PlayConfig.NewAITarselScoreRange = {0, 1};
-        c.PlayConfig.TarselConfig.Length = Engine::Curve::Constant(static_cast<float>(segments - 1));
-    };
-    if (!StartArena(edit, 5.0f))
+    const int segments = static_cast<int>(state.range(0));
+    const int perWorm = static_cast<int>(state.range(1));
+    const int worms = std::max(1, segments / perWorm);
+    const float side = ShippedArenaSide * std::sqrt(static_cast<float>(segments) / ShippedSegments);
+    if (!StartArena(FixedWorms(worms, perWorm), side, worms, 5.0f))
     {
         state.SkipWithError("the arena could not be built");
         return;
     }
     RunFrames(state);
-    World::Reset();
+    Finish();
+}
+
+void BM_MatchFrame_Crowded(benchmark::State& state)
+{
+    const int worms = static_cast<int>(state.range(0));
+    if (!StartArena(FixedWorms(worms, static_cast<int>(state.range(1))), 0, 0, 5.0f))
+    {
+        state.SkipWithError("the arena could not be built");
+        return;
+    }
+    RunFrames(state);
+    Finish();
 }
 } // namespace
 
 BENCHMARK(BM_MatchFrame_Default)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MatchFrame)->Args({50, 100})->Args({200, 200})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MatchFrame)
+    ->Args({1000, 100})
+    ->Args({10000, 100})
+    ->Args({40000, 100})
+    ->Args({100000, 100})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MatchFrame_Crowded)->Args({200, 200})->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

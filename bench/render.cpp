@@ -1,6 +1,7 @@
 // Frame cost of the render server on a large headless match: 8000 worm segments from 4 skins (each
 // worm's segments in descending sorting orders, as worms draw them), 300 pickups, a tiled arena
 // floor, a gradient plane and a HUD with ranking texts.
+#include "engine/core/HeapCounter.h"
 #include "engine/core/Log.h"
 #include "engine/render/RenderServer.h"
 
@@ -18,34 +19,14 @@
 
 using namespace Engine;
 
-// Every operator new in this program is counted, so the benchmark can report heap allocations per
-// steady-state frame (the server promises none).
+// Heap allocations are counted by engine/core/HeapCounter (the server promises none per frame).
 namespace
 {
-std::atomic<long> GAllocations{0};
-}
-// The replacements pair malloc with free themselves; GCC cannot see that through inlining.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t n)
+long Allocations()
 {
-    GAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
+    return static_cast<long>(HeapCounter::Count());
 }
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+} // namespace
 
 namespace
 {
@@ -215,10 +196,10 @@ void RunMatch(benchmark::State& state, bool drawPixels, float ortho)
     int frame = 0;
     for (int i = 0; i < 100; ++i)
         m.Frame(cam, frame++); // every score text once: the glyph cache is warm
-    const long before = GAllocations.load();
+    const long before = Allocations();
     for (auto _ : state)
         m.Frame(cam, frame++);
-    state.counters["allocs_per_frame"] = static_cast<double>(GAllocations.load() - before) /
+    state.counters["allocs_per_frame"] = static_cast<double>(Allocations() - before) /
                                          static_cast<double>(std::max<int64_t>(1, state.iterations()));
     Report(state, m.R);
 }

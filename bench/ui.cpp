@@ -13,6 +13,7 @@
 #include <new>
 #include <string>
 
+#include "engine/core/HeapCounter.h"
 #include "engine/input/Input.h"
 #include "engine/render/RenderServer.h"
 #include "engine/scene/World.h"
@@ -21,17 +22,11 @@
 
 namespace
 {
-std::atomic<long> GAllocs{0};
-} // namespace
-
-void* operator new(std::size_t n)
+long Allocs()
 {
-    GAllocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
+    return static_cast<long>(Engine::HeapCounter::Count());
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+} // namespace
 
 using namespace Engine;
 
@@ -44,7 +39,8 @@ void BuildLobby(int rows)
     Input::SetScreenSizeOverride({1080, 1920});
     Canvas* canvas = Ui::CreateCanvas("Lobby");
     Transform& top = canvas->GetTransform();
-    Ui::CreateStretched("Background", top)->GetGameObject().AddComponent<Image>()->Tint = Color::Hex(0x203040);
+    Ui::CreateStretched("Background", top)->GetGameObject().AddComponent<Image>()->Tint =
+        Color::Hex(0x203040);
     Ui::CreateText("Coins", top, "12 345", 56, {400, 90}, {-300, -80}, {0.5f, 1});
     Ui::CreateButton("Play", top, "Играть", {500, 160}, {0, 200}, {0.5f, 0});
 
@@ -79,11 +75,13 @@ void BuildLobby(int rows)
 void BM_UiEventPass(benchmark::State& state)
 {
     BuildLobby(static_cast<int>(state.range(0)));
-    for (int i = 0; i < 3; ++i) EventSystem::Process(); // warm caches: text sizes, list capacity
-    const long before = GAllocs.load();
-    for (auto _ : state) EventSystem::Process();
+    for (int i = 0; i < 3; ++i)
+        EventSystem::Process(); // warm caches: text sizes, list capacity
+    const long before = Allocs();
+    for (auto _ : state)
+        EventSystem::Process();
     state.counters["allocs/frame"] =
-        benchmark::Counter(double(GAllocs.load() - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(double(Allocs() - before), benchmark::Counter::kAvgIterations);
     World::Reset();
 }
 BENCHMARK(BM_UiEventPass)->Arg(10)->Arg(50)->Arg(200);
@@ -93,16 +91,19 @@ void BM_UiSubmit(benchmark::State& state)
     RenderServer server;
     server.Init(RenderConfig{.Headless = true, .Width = 1080, .Height = 1920, .DrawPixels = false});
     BuildLobby(static_cast<int>(state.range(0)));
-    auto frame = [&] {
+    auto frame = [&]
+    {
         server.BeginFrame(CameraState{});
         Ui::Submit(server);
         server.EndFrame();
     };
-    for (int i = 0; i < 3; ++i) frame();
-    const long before = GAllocs.load();
-    for (auto _ : state) frame();
+    for (int i = 0; i < 3; ++i)
+        frame();
+    const long before = Allocs();
+    for (auto _ : state)
+        frame();
     state.counters["allocs/frame"] =
-        benchmark::Counter(double(GAllocs.load() - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(double(Allocs() - before), benchmark::Counter::kAvgIterations);
     state.counters["drawn"] = Ui::LastDrawnCount();
     state.counters["culled"] = Ui::LastCulledCount();
     World::Reset();
@@ -120,12 +121,13 @@ void BM_Tweens(benchmark::State& state)
         Tweens::Scale(g->GetTransform(), 1.2f, 0.5f + 0.001f * i).SetLoops(-1, LoopType::Yoyo);
     }
     Tweens::Advance(1.0f / 60, 1.0f / 60);
-    const long before = GAllocs.load();
-    for (auto _ : state) Tweens::Advance(1.0f / 60, 1.0f / 60);
+    const long before = Allocs();
+    for (auto _ : state)
+        Tweens::Advance(1.0f / 60, 1.0f / 60);
     state.counters["allocs/frame"] =
-        benchmark::Counter(double(GAllocs.load() - before), benchmark::Counter::kAvgIterations);
-    state.counters["per_tween"] =
-        benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        benchmark::Counter(double(Allocs() - before), benchmark::Counter::kAvgIterations);
+    state.counters["per_tween"] = benchmark::Counter(
+        double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     World::Reset();
 }
 BENCHMARK(BM_Tweens)->Arg(100)->Arg(1000)->Arg(10000);

@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   python3 python3-pil python3-numpy python3-matplotlib
+  libicu-dev libnotify-bin
 )
 
 missing=()

@@ -5,10 +5,11 @@
 //   2. World::Step(dt): start pass, physics, OnUpdate, routines, tweens, OnLateUpdate, end of frame
 //   3. rendering (windowed: every frame; headless: only frames with a screenshot due)
 //   4. screenshots, pacing
-// Quit (window closed, Escape in a window, frame/time limit): OnAppPause(true) reaches every
-// component, preferences are flushed, the report is written.
+// Quit (window closed, Escape in a window, frame/time limit, SIGTERM, SIGINT or SIGHUP): OnAppPause(true)
+// reaches every component, preferences are flushed, the report is written, the exit status is 0.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,10 +23,10 @@ struct AppOptions
     bool bVersion = false;
     bool bHelp = false;
     bool bAutoplay = false;
-    long Frames = -1;        ///< stop after this many frames (-1: no limit)
-    double Seconds = -1;     ///< stop after this much simulated time (-1: no limit)
-    double FixedDt = -1;     ///< fixed frame time; headless default 1/60
-    long Seed = -1;          ///< -1: from the clock
+    long Frames = -1;    ///< stop after this many frames (-1: no limit)
+    double Seconds = -1; ///< stop after this much simulated time (-1: no limit)
+    double FixedDt = -1; ///< fixed frame time; headless default 1/60
+    long Seed = -1;      ///< -1: from the clock
     std::string DataDir;
     std::string Scene;
     std::string ReportFile;
@@ -38,6 +39,16 @@ struct AppOptions
 
 namespace App
 {
+/// Ranges of the numeric options; a value outside is refused by ParseArgs with a message naming the
+/// option and its range. --frames and --screenshot-at: 0..MaxFrames (about 19 days at 60 frames a
+/// second); --seconds: 0..MaxSeconds; --dt: MinDt..1; --seed: 0..2^63-1; --size: 160..8192 a side.
+constexpr long MaxFrames = 100'000'000;
+constexpr double MaxSeconds = 1'000'000;
+constexpr double MinDt = 0.0001;
+constexpr std::size_t MaxScreenshots = 1000;
+/// Frame times kept for the report's percentiles; a longer run keeps the latest this many.
+constexpr std::size_t MaxFrameSamples = 1 << 20;
+
 /// Parses the command line. Unknown or malformed arguments are reported in `error`.
 bool ParseArgs(int argc, char** argv, AppOptions& out, std::string& error);
 /// The options of the running game (defaults before Run).

@@ -12,8 +12,12 @@ namespace Engine
 struct Physics2DState
 {
     std::unique_ptr<PhysicsServer> Server = std::make_unique<PhysicsServer>();
-    std::vector<Collider2D*> All; ///< every collider with a handle, by Slot
-    std::unordered_map<uint64_t, Collider2D*> ByUser;
+    /// Every collider with a handle, by Slot. Slots are reused; the server's user data of a collider
+    /// is its slot and the slot's generation, so events find their collider without a hash look-up.
+    std::vector<Collider2D*> All;
+    std::vector<uint32_t> Generations; ///< by slot; bumped when a slot is given back
+    std::vector<uint32_t> FreeSlots;
+    std::vector<Collider2D*> Enabled; ///< colliders switched on, by EnabledSlot; only these are synced
     bool bDelivering = false;
     std::vector<Ref<Component>> Receivers; ///< reused while delivering
     std::vector<ColliderId> Query;
@@ -28,7 +32,9 @@ struct Physics2DState
         auto& s = Get();
         s.Server = std::make_unique<PhysicsServer>();
         s.All.clear();
-        s.ByUser.clear();
+        s.Generations.clear();
+        s.FreeSlots.clear();
+        s.Enabled.clear();
     }
     static void HookStep() { Physics2D::StepAndDeliver(); }
     static void EnsureHooks()
@@ -42,14 +48,14 @@ struct Physics2DState
 
     void Deliver(const ContactEvent& e)
     {
-        auto self = ByUser.find(e.SelfUser);
-        auto other = ByUser.find(e.OtherUser);
-        if (self == ByUser.end() || other == ByUser.end()) return;
-        Collider2D* a = self->second;
-        Ref<Collider2D> b(other->second);
+        Collider2D* a = FromUser(e.SelfUser);
+        Collider2D* o = FromUser(e.OtherUser);
+        if (!a || !o) return;
+        Ref<Collider2D> b(o);
         GameObject& g = a->GetGameObject();
         size_t base = Receivers.size(); // deliveries nest when a handler switches a collider off
-        for (auto& c : g.GetComponents()) Receivers.emplace_back(c.get());
+        for (auto& c : g.GetComponents())
+            Receivers.emplace_back(c.get());
         for (size_t i = base; i < Receivers.size(); ++i)
         {
             Component* c = Receivers[i].Get();
@@ -60,6 +66,32 @@ struct Physics2DState
                 c->OnTriggerEnd(*b);
         }
         Receivers.resize(base);
+    }
+
+    static uint64_t UserOf(uint32_t slot, uint32_t generation) { return (uint64_t(generation) << 32) | slot; }
+    Collider2D* FromUser(uint64_t user) const
+    {
+        const uint32_t slot = static_cast<uint32_t>(user & 0xFFFFFFFFu);
+        if (slot >= All.size() || Generations[slot] != static_cast<uint32_t>(user >> 32)) return nullptr;
+        return All[slot];
+    }
+
+    void AddEnabled(Collider2D* c)
+    {
+        if (c->EnabledSlot >= 0) return;
+        c->EnabledSlot = static_cast<int>(Enabled.size());
+        Enabled.push_back(c);
+    }
+    void RemoveEnabled(Collider2D* c)
+    {
+        const int at = c->EnabledSlot;
+        if (at < 0 || at >= static_cast<int>(Enabled.size()) || Enabled[static_cast<std::size_t>(at)] != c)
+            return;
+        Collider2D* last = Enabled.back();
+        Enabled[static_cast<std::size_t>(at)] = last;
+        last->EnabledSlot = at;
+        Enabled.pop_back();
+        c->EnabledSlot = -1;
     }
 
     void DrainNow()
@@ -80,7 +112,10 @@ Vec2 ScaleXY(const Transform& t)
 }
 } // namespace
 
-Collider2D::Collider2D() { bReceivesUpdate = false; }
+Collider2D::Collider2D()
+{
+    bReceivesUpdate = false;
+}
 Collider2D::Collider2D(const Collider2D& o) : Component(o), OffsetValue(o.OffsetValue) {}
 Collider2D::~Collider2D() = default;
 
@@ -91,13 +126,24 @@ void Collider2D::OnCreate()
     ColliderDesc d = Describe();
     d.Offset = OffsetValue;
     d.Layer = GetGameObject().Layer();
-    d.UserData = InstanceId();
+    uint32_t slot;
+    if (s.FreeSlots.empty())
+    {
+        slot = static_cast<uint32_t>(s.All.size());
+        s.All.push_back(nullptr);
+        s.Generations.push_back(1);
+    }
+    else
+    {
+        slot = s.FreeSlots.back();
+        s.FreeSlots.pop_back();
+    }
+    s.All[slot] = this;
+    Slot = static_cast<int>(slot);
+    d.UserData = Physics2DState::UserOf(slot, s.Generations[slot]);
     d.Enabled = false;
     Handle = s.Server->Create(d);
     PushedLayer = d.Layer;
-    Slot = static_cast<int>(s.All.size());
-    s.All.push_back(this);
-    s.ByUser[InstanceId()] = this;
 }
 
 void Collider2D::OnEnable()
@@ -105,11 +151,13 @@ void Collider2D::OnEnable()
     auto& s = Physics2DState::Get();
     SyncTransform();
     s.Server->SetEnabled(Handle, true);
+    s.AddEnabled(this);
 }
 
 void Collider2D::OnDisable()
 {
     auto& s = Physics2DState::Get();
+    s.RemoveEnabled(this);
     if (!s.Server->IsValid(Handle)) return;
     s.Server->SetEnabled(Handle, false);
     s.DrainNow();
@@ -118,18 +166,18 @@ void Collider2D::OnDisable()
 void Collider2D::OnDestroy()
 {
     auto& s = Physics2DState::Get();
+    s.RemoveEnabled(this);
     if (s.Server->IsValid(Handle))
     {
         s.Server->Destroy(Handle);
         s.DrainNow();
     }
-    s.ByUser.erase(InstanceId());
     if (Slot >= 0 && Slot < static_cast<int>(s.All.size()) && s.All[Slot] == this)
     {
-        Collider2D* last = s.All.back();
-        s.All[Slot] = last;
-        last->Slot = Slot;
-        s.All.pop_back();
+        s.All[Slot] = nullptr;
+        // Events still queued for this collider carry the old generation and find nothing.
+        if (++s.Generations[Slot] == 0) s.Generations[Slot] = 1;
+        s.FreeSlots.push_back(static_cast<uint32_t>(Slot));
     }
     Slot = -1;
     Handle = {};
@@ -141,8 +189,14 @@ void Collider2D::SetOffset(Vec2 offset)
     if (Handle.Generation) Physics2DState::Get().Server->SetOffset(Handle, offset);
 }
 
-Vec2 Collider2D::WorldCenter() const { return Physics2DState::Get().Server->WorldCenter(Handle); }
-float Collider2D::WorldRadius() const { return Physics2DState::Get().Server->WorldRadius(Handle); }
+Vec2 Collider2D::WorldCenter() const
+{
+    return Physics2DState::Get().Server->WorldCenter(Handle);
+}
+float Collider2D::WorldRadius() const
+{
+    return Physics2DState::Get().Server->WorldRadius(Handle);
+}
 
 void Collider2D::SyncTransform()
 {
@@ -175,13 +229,22 @@ void BoxCollider2D::SetSize(Vec2 s)
     if (Handle.Generation) Physics2DState::Get().Server->SetBoxSize(Handle, s);
 }
 
-ColliderDesc BoxCollider2D::Describe() const { return ColliderDesc{.Shape = ShapeKind::Box, .Size = SizeValue}; }
+ColliderDesc BoxCollider2D::Describe() const
+{
+    return ColliderDesc{.Shape = ShapeKind::Box, .Size = SizeValue};
+}
 
 namespace Physics2D
 {
-PhysicsServer& Server() { return *Physics2DState::Get().Server; }
+PhysicsServer& Server()
+{
+    return *Physics2DState::Get().Server;
+}
 
-int NameToLayer(std::string_view name) { return Server().LayerIndex(name); }
+int NameToLayer(std::string_view name)
+{
+    return Server().LayerIndex(name);
+}
 
 uint32_t LayerMask(std::initializer_list<std::string_view> names)
 {
@@ -227,22 +290,21 @@ void OverlapCircle(Vec2 center, float radius, uint32_t layerMask, std::vector<Co
     out.clear();
     s.Server->OverlapCircle(center, radius, layerMask, s.Query);
     for (ColliderId id : s.Query)
-        if (auto it = s.ByUser.find(s.Server->UserData(id)); it != s.ByUser.end()) out.push_back(it->second);
+        if (Collider2D* c = s.FromUser(s.Server->UserData(id))) out.push_back(c);
 }
 
 Collider2D* FromId(ColliderId id)
 {
     auto& s = Physics2DState::Get();
     if (!s.Server->IsValid(id)) return nullptr;
-    auto it = s.ByUser.find(s.Server->UserData(id));
-    return it == s.ByUser.end() ? nullptr : it->second;
+    return s.FromUser(s.Server->UserData(id));
 }
 
 void StepAndDeliver()
 {
     auto& s = Physics2DState::Get();
-    for (Collider2D* c : s.All)
-        if (c->bEnabledCalled) c->SyncTransform();
+    for (Collider2D* c : s.Enabled)
+        c->SyncTransform();
     s.Server->Step();
     s.DrainNow();
 }

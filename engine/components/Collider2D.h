@@ -44,6 +44,7 @@ protected:
     ColliderId Handle{};
     int PushedLayer = -1;
     int Slot = -1;
+    int EnabledSlot = -1; ///< place in the list of colliders whose transform is pushed every frame
     friend struct Physics2DState;
 };
 

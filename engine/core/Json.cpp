@@ -36,6 +36,16 @@ int NestingDepth(std::string_view text)
     return deepest;
 }
 
+/// The parser's reason without the bytes it last read (which may be most of a large file, and saved
+/// data does not belong in the log), at most MaxParseErrorLength characters, with the position.
+std::string ParseErrorReason(std::string reason, std::size_t byte, std::size_t size)
+{
+    if (auto cut = reason.find("; last read"); cut != std::string::npos) reason.resize(cut);
+    if (reason.size() > MaxParseErrorLength) reason = reason.substr(0, MaxParseErrorLength) + "...";
+    if (byte > 0) reason += " (at byte " + std::to_string(byte) + " of " + std::to_string(size) + ")";
+    return reason;
+}
+
 std::string Shorten(std::string text)
 {
     constexpr size_t Max = 80;
@@ -64,10 +74,16 @@ bool ParseJson(std::string_view text, Json& out, std::string* error)
         out = Json::parse(text.begin(), text.end());
         return true;
     }
+    catch (const nlohmann::json::parse_error& e)
+    {
+        out = nullptr;
+        if (error) *error = ParseErrorReason(e.what(), e.byte, text.size());
+        return false;
+    }
     catch (const nlohmann::json::exception& e)
     {
         out = nullptr;
-        if (error) *error = e.what();
+        if (error) *error = ParseErrorReason(e.what(), 0, text.size());
         return false;
     }
 }

@@ -28,8 +28,12 @@ using Json = nlohmann::ordered_json;
 /// the value is written out or destroyed).
 constexpr int JsonMaxDepth = 256;
 
+/// Longest parse-error reason ParseJson gives (before the position it appends).
+constexpr std::size_t MaxParseErrorLength = 160;
+
 /// Parses `text` into `out`. On failure returns false, leaves `out` null and, when `error` is given,
-/// stores a one-line reason there. Never throws.
+/// stores a one-line reason there: the parser's message (never the input's bytes), cut to
+/// MaxParseErrorLength, with the byte position of the error. Never throws.
 bool ParseJson(std::string_view text, Json& out, std::string* error = nullptr);
 
 /// Compact text of `j` (no indentation). Invalid UTF-8 in strings is replaced, never thrown.

@@ -6,6 +6,7 @@
 //  - the public API
 #include "engine/core/Prefs.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +22,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "engine/core/DateTime.h"
@@ -36,7 +38,10 @@ namespace
 using Value = std::variant<std::string, int64_t, float>;
 
 constexpr const char* FileName = "prefs.json";
+constexpr const char* LockName = "prefs.lock";
 constexpr double MinSecondsBetweenWrites = 1.0;
+constexpr double FirstRetryDelay = 1.0;
+constexpr double MaxRetryDelay = 60.0;
 constexpr int MaxAsideAttempts = 1000;
 
 struct Store
@@ -51,6 +56,13 @@ struct Store
     double LastWriteTime = 0;
     double LastTickTime = 0;
     int Writes = 0;
+    int LockFd = -1; ///< holds the folder's lock while attached
+    // Failed writes: retried no sooner than NextAttempt, with a delay that doubles up to a minute;
+    // each kind of failure is logged once until a write succeeds again.
+    int FailedWrites = 0;
+    double RetryDelay = 0;
+    double NextAttempt = 0;
+    std::string LastFailure;
 };
 
 Store& S()
@@ -63,9 +75,47 @@ std::string FilePath(const Store& s)
 {
     return (fs::path(s.Dir) / FileName).string();
 }
+/// Unique to this process, so even a writer that ignores the lock never shares a temporary file.
 std::string TempPath(const Store& s)
 {
-    return FilePath(s) + ".tmp";
+    return FilePath(s) + ".tmp-" + std::to_string(::getpid());
+}
+
+void ReleaseLock(Store& s)
+{
+    if (s.LockFd < 0) return;
+    ::close(s.LockFd); // closing drops the flock
+    s.LockFd = -1;
+}
+
+/// Takes the folder's lock. False when another process holds it; `holder` then names its process id
+/// (as it wrote it into the lock file) when known.
+bool TakeLock(Store& s, std::string& holder)
+{
+    const std::string path = (fs::path(s.Dir) / LockName).string();
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+    {
+        // A folder where no lock can be made (read-only): writes will fail there anyway and say so.
+        Log::Warning("Prefs: cannot create the lock file " + path + " (" + std::strerror(errno) + ")");
+        return true;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    {
+        char buf[32] = {};
+        ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
+        for (ssize_t i = 0; i < n; ++i)
+            if (buf[i] >= '0' && buf[i] <= '9')
+                holder += buf[i];
+            else
+                break;
+        ::close(fd);
+        return false;
+    }
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) == 0) (void)!::pwrite(fd, pid.data(), pid.size(), 0);
+    s.LockFd = fd;
+    return true;
 }
 
 // ---- file form ------------------------------------------------------------------------------------------
@@ -217,13 +267,18 @@ std::string MoveAside(const std::string& path)
 void Load(Store& s)
 {
     std::error_code ec;
-    std::string tmp = TempPath(s);
-    if (fs::exists(tmp, ec))
+    // Temporary files left by a crash between writing and renaming; the store file itself is still
+    // the last good one. The lock is held, so no other writer is using any of them.
+    const std::string tmpPrefix = std::string(FileName) + ".tmp";
+    for (auto it = fs::directory_iterator(s.Dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
     {
-        // A crash between writing and renaming; the store file itself is still the last good one.
-        Log::Warning("Prefs: removing the unfinished temporary file " + tmp);
-        fs::remove(tmp, ec);
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(tmpPrefix)) continue;
+        Log::Warning("Prefs: removing the unfinished temporary file " + it->path().string());
+        std::error_code rm;
+        fs::remove(it->path(), rm);
     }
+    ec.clear();
 
     std::string path = FilePath(s);
     if (!fs::exists(path, ec)) return;
@@ -270,9 +325,18 @@ bool WriteFile(Store& s)
     std::string path = FilePath(s), tmp = TempPath(s);
     auto fail = [&](const std::string& what)
     {
-        Log::Error("Prefs: cannot write " + path + ": " + what + " (" + std::strerror(errno) + ")");
+        const std::string kind = what + " (" + std::strerror(errno) + ")";
         std::error_code ec;
         fs::remove(tmp, ec);
+        s.FailedWrites++;
+        s.RetryDelay = s.RetryDelay <= 0 ? FirstRetryDelay : std::min(s.RetryDelay * 2, MaxRetryDelay);
+        s.NextAttempt = s.LastTickTime + s.RetryDelay;
+        if (kind != s.LastFailure)
+        {
+            Log::Error("Prefs: cannot write " + path + ": " + kind +
+                       "; retrying with a growing delay, logged again only if the failure changes");
+            s.LastFailure = kind;
+        }
         return false;
     };
 
@@ -286,6 +350,12 @@ bool WriteFile(Store& s)
     // Makes the rename itself durable; a failure here still leaves a complete file, so it is not fatal.
     SyncDirectory(s.Dir);
 
+    if (s.FailedWrites > 0)
+        Log::Info("Prefs: " + path + " written again after " + std::to_string(s.FailedWrites) +
+                  " failed attempts");
+    s.FailedWrites = 0;
+    s.RetryDelay = 0;
+    s.LastFailure.clear();
     s.Writes++;
     s.Dirty = false;
     s.HasWritten = true;
@@ -333,11 +403,15 @@ template <typename T> void Set(std::string_view key, T value)
 
 // ---- public API -----------------------------------------------------------------------------------------
 
-void Open(const std::string& dataDir)
+bool Open(const std::string& dataDir)
 {
     Store& s = S();
     std::lock_guard lock(s.Mutex);
     FlushLocked(s);
+    ReleaseLock(s);
+    s.FailedWrites = 0;
+    s.RetryDelay = 0;
+    s.LastFailure.clear();
     s.Values.clear();
     s.Dirty = false;
     s.HasWritten = false;
@@ -347,7 +421,7 @@ void Open(const std::string& dataDir)
     if (dataDir.empty())
     {
         Log::Warning("Prefs: no data folder given; preferences live in memory only");
-        return;
+        return true;
     }
     std::error_code ec;
     fs::create_directories(dataDir, ec);
@@ -356,10 +430,20 @@ void Open(const std::string& dataDir)
         Log::Error("Prefs: cannot create the data folder " + dataDir + " (" + ec.message() +
                    "); preferences live in memory only");
         s.Blocked = true;
-        return;
+        return true;
+    }
+    std::string holder;
+    if (!TakeLock(s, holder))
+    {
+        Log::Error("Prefs: the data folder " + dataDir + " is in use by another running game" +
+                   (holder.empty() ? std::string() : " (process " + holder + ")") +
+                   "; nothing will be saved");
+        s.Blocked = true;
+        return false;
     }
     s.Attached = true;
     Load(s);
+    return true;
 }
 
 const std::string& DataDir()
@@ -445,6 +529,8 @@ void Tick(double realSeconds)
     // A clock that went backwards (a restarted timer) must not hold writes back for good.
     bool due = !s.HasWritten || realSeconds - s.LastWriteTime >= MinSecondsBetweenWrites ||
                realSeconds < s.LastWriteTime;
+    if (due && s.FailedWrites > 0)
+        due = realSeconds >= s.NextAttempt || realSeconds < s.NextAttempt - MaxRetryDelay;
     if (due) WriteFile(s);
 }
 
@@ -459,6 +545,11 @@ void ResetForTests()
 {
     Store& s = S();
     std::lock_guard lock(s.Mutex);
+    ReleaseLock(s);
+    s.FailedWrites = 0;
+    s.RetryDelay = 0;
+    s.NextAttempt = 0;
+    s.LastFailure.clear();
     s.Values.clear();
     s.Dir.clear();
     s.Dirty = false;

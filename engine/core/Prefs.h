@@ -6,7 +6,15 @@
 //
 // On disk: <dataDir>/prefs.json, a JSON object of key -> {"t": "s" | "i" | "f", "v": value} (non-finite
 // floats as "NaN", "Infinity", "-Infinity"). An unreadable file becomes prefs.json.corrupt-YYYYMMDD-HHMMSS
-// (local clock time, "-N" added when taken). A prefs.json.tmp left by a crash is deleted at Open.
+// (local clock time, "-N" added when taken). Temporary files are prefs.json.tmp-<process id>; any left
+// by a crash are deleted at Open.
+//
+// One writer per data folder: Open takes an exclusive lock on <dataDir>/prefs.lock (holding the
+// process id) for as long as the store is attached. A second process on the same folder gets false
+// from Open, keeps its store in memory and saves nothing; the game then says so and exits.
+//
+// A failed write (read-only folder, full disk) is retried no sooner than 1, 2, 4 ... up to 60 seconds
+// later; each kind of failure is logged once until a write succeeds, which is logged too.
 // Main thread use is expected; calls are nonetheless serialised by a lock.
 #pragma once
 
@@ -17,8 +25,9 @@
 namespace Engine::Prefs
 {
 /// Opens (or creates) the store in `dataDir` (created if missing). Without a call the store lives
-/// in memory only. Reopening flushes the previous store first.
-void Open(const std::string& dataDir);
+/// in memory only. Reopening flushes the previous store and releases its folder first. Returns false
+/// only when another process holds the folder's lock (logged; the store is memory-only then).
+bool Open(const std::string& dataDir);
 /// The folder given to Open, empty when memory-only.
 const std::string& DataDir();
 /// The player's per-user data folder for this game (XDG data home).

@@ -14,17 +14,88 @@
 // A routine starts at once and runs up to its first wait. Stopping (StopRoutine, StopAllRoutines,
 // deactivating or destroying the owner's object) destroys the coroutine frame: locals are destroyed,
 // nothing after the current wait runs.
+//
+// Coroutine frames come from per-thread free lists by size class (RoutineFrames), so a routine that
+// is started again and again (a worm's routines at every revive) allocates nothing once warm.
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <utility>
 
 namespace Engine
 {
+
+/// The free lists that coroutine frames of Routine are taken from. Frames up to MaxPooledBytes are
+/// rounded up to a multiple of Granule and kept on the list of their size when freed; larger ones
+/// go to the global operator new. Lists belong to the thread that frees (routines run on the main
+/// thread), and their blocks live until the thread ends.
+struct RoutineFrames
+{
+    static constexpr std::size_t Granule = 64;
+    static constexpr std::size_t MaxPooledBytes = 4096;
+    static constexpr std::size_t Classes = MaxPooledBytes / Granule;
+
+    static void* Take(std::size_t n)
+    {
+        const std::size_t c = ClassOf(n);
+        if (c >= Classes) return ::operator new(n);
+        Lists& l = Get();
+        if (Block* b = l.Head[c])
+        {
+            l.Head[c] = b->Next;
+            return b;
+        }
+        return ::operator new((c + 1) * Granule);
+    }
+    static void Give(void* p, std::size_t n) noexcept
+    {
+        if (!p) return;
+        const std::size_t c = ClassOf(n);
+        if (c >= Classes)
+        {
+            ::operator delete(p);
+            return;
+        }
+        Lists& l = Get();
+        Block* b = static_cast<Block*>(p);
+        b->Next = l.Head[c];
+        l.Head[c] = b;
+    }
+
+private:
+    struct Block
+    {
+        Block* Next;
+    };
+    struct Lists
+    {
+        Block* Head[Classes] = {};
+        Lists() = default;
+        Lists(const Lists&) = delete;
+        Lists& operator=(const Lists&) = delete;
+        ~Lists()
+        {
+            for (Block*& h : Head)
+                while (Block* b = h)
+                {
+                    h = b->Next;
+                    ::operator delete(b);
+                }
+        }
+    };
+    static std::size_t ClassOf(std::size_t n) { return n == 0 ? 0 : (n - 1) / Granule; }
+    static Lists& Get()
+    {
+        thread_local Lists lists;
+        return lists;
+    }
+};
 
 struct RoutineHandle
 {
@@ -58,6 +129,9 @@ public:
     {
         WaitState Wait;
         uint64_t Id = 0; ///< set by the scheduler when started
+
+        static void* operator new(std::size_t n) { return RoutineFrames::Take(n); }
+        static void operator delete(void* p, std::size_t n) noexcept { RoutineFrames::Give(p, n); }
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

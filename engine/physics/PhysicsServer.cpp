@@ -16,7 +16,9 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -38,10 +40,19 @@ struct WorldShape
     float Cos = 1, Sin = 0;
 };
 
-bool Finite(float v) { return std::isfinite(v); }
-bool Finite(Vec2 v) { return std::isfinite(v.X) && std::isfinite(v.Y); }
+bool Finite(float v)
+{
+    return std::isfinite(v);
+}
+bool Finite(Vec2 v)
+{
+    return std::isfinite(v.X) && std::isfinite(v.Y);
+}
 
-b2Vec2 ToB2(Vec2 v) { return {v.X, v.Y}; }
+b2Vec2 ToB2(Vec2 v)
+{
+    return {v.X, v.Y};
+}
 
 b2AABB Bounds(const WorldShape& w)
 {
@@ -123,8 +134,10 @@ b2AABB Stretched(b2AABB box, Vec2 move)
 
 bool TooLoose(const b2AABB& fat, const b2AABB& tight)
 {
-    return tight.lowerBound.x - fat.lowerBound.x > LooseLimit || tight.lowerBound.y - fat.lowerBound.y > LooseLimit ||
-           fat.upperBound.x - tight.upperBound.x > LooseLimit || fat.upperBound.y - tight.upperBound.y > LooseLimit;
+    return tight.lowerBound.x - fat.lowerBound.x > LooseLimit ||
+           tight.lowerBound.y - fat.lowerBound.y > LooseLimit ||
+           fat.upperBound.x - tight.upperBound.x > LooseLimit ||
+           fat.upperBound.y - tight.upperBound.y > LooseLimit;
 }
 
 bool ContainsPoint(const WorldShape& w, Vec2 p)
@@ -191,7 +204,10 @@ struct QueuedEvent
     uint32_t Serial = 0;
 };
 
-uint8_t SideBit(uint32_t self, uint32_t other) { return self < other ? 1 : 2; }
+uint8_t SideBit(uint32_t self, uint32_t other)
+{
+    return self < other ? 1 : 2;
+}
 
 void EraseOne(std::vector<uint32_t>& v, uint32_t value)
 {
@@ -224,7 +240,8 @@ struct PhysicsServer::State
     std::vector<uint32_t> FreeSlots;
     std::vector<uint32_t> Dirty;
     std::vector<uint64_t> Scratch;
-    b2DynamicTree Tree;
+    /// One broadphase tree per layer, so a collider searches only the layers it may touch.
+    std::array<b2DynamicTree, LayerCount> Trees;
     PairMap<Pair> Pairs;
     PairMap<uint8_t> Ignores;
     std::vector<QueuedEvent> Queue;
@@ -242,7 +259,8 @@ struct PhysicsServer::State
 
     State()
     {
-        for (std::size_t i = 0; i < std::size(DefaultLayerNames); ++i) LayerNames[i] = DefaultLayerNames[i];
+        for (std::size_t i = 0; i < std::size(DefaultLayerNames); ++i)
+            LayerNames[i] = DefaultLayerNames[i];
         LayerMasks.fill(AllLayers);
     }
 
@@ -260,7 +278,10 @@ struct PhysicsServer::State
     }
     ColliderId IdOf(uint32_t slot) const { return {slot, Slots[slot].Generation}; }
 
-    bool LayersAllow(const Collider& a, const Collider& b) const { return (LayerMasks[a.Layer] >> b.Layer) & 1u; }
+    bool LayersAllow(const Collider& a, const Collider& b) const
+    {
+        return (LayerMasks[a.Layer] >> b.Layer) & 1u;
+    }
 
     void MarkDirty(uint32_t slot, bool needsQuery = false)
     {
@@ -290,7 +311,8 @@ struct PhysicsServer::State
             w.Cos = std::cos(rad);
             w.Sin = std::sin(rad);
         }
-        w.Center = c.Position + Vec2{w.Cos * offset.X - w.Sin * offset.Y, w.Sin * offset.X + w.Cos * offset.Y};
+        w.Center =
+            c.Position + Vec2{w.Cos * offset.X - w.Sin * offset.Y, w.Sin * offset.X + w.Cos * offset.Y};
         w.Radius = c.Radius * std::max(std::fabs(c.Scale.X), std::fabs(c.Scale.Y));
         w.Half = {std::fabs(c.Size.X * c.Scale.X) * 0.5f, std::fabs(c.Size.Y * c.Scale.Y) * 0.5f};
         if (c.Shape == ShapeKind::Box) w.Radius = 0;
@@ -300,9 +322,10 @@ struct PhysicsServer::State
             b2AABB tight = Bounds(w);
             if (!c.Fat.Contains(tight) || TooLoose(c.Fat, tight))
             {
-                Tree.DestroyProxy(c.Proxy);
-                c.Proxy = Tree.CreateProxy(Stretched(tight, w.Center - oldCenter), ProxyData(slot));
-                c.Fat = Tree.GetFatAABB(c.Proxy);
+                b2DynamicTree& tree = Trees[c.Layer];
+                tree.DestroyProxy(c.Proxy);
+                c.Proxy = tree.CreateProxy(Stretched(tight, w.Center - oldCenter), ProxyData(slot));
+                c.Fat = tree.GetFatAABB(c.Proxy);
                 ++ReinsertedSinceStep;
                 reinserted = true;
             }
@@ -316,15 +339,16 @@ struct PhysicsServer::State
     {
         const Collider& s = Slots[self];
         const Collider& o = Slots[other];
-        Queue.push_back({ContactEvent{kind, IdOf(self), IdOf(other), s.UserData, o.UserData, s.Layer, o.Layer},
-                         serial});
+        Queue.push_back(
+            {ContactEvent{kind, IdOf(self), IdOf(other), s.UserData, o.UserData, s.Layer, o.Layer}, serial});
     }
 
     bool MayPair(uint32_t a, uint32_t b) const
     {
         const Collider& ca = Slots[a];
         const Collider& cb = Slots[b];
-        return ca.Enabled && cb.Enabled && LayersAllow(ca, cb) && !Ignores.Contains(PairMap<uint8_t>::Key(a, b));
+        return ca.Enabled && cb.Enabled && LayersAllow(ca, cb) &&
+               !Ignores.Contains(PairMap<uint8_t>::Key(a, b));
     }
 
     Pair& AddPair(uint32_t a, uint32_t b)
@@ -380,7 +404,8 @@ struct PhysicsServer::State
 
     void RemoveAllPairs(uint32_t slot)
     {
-        while (!Slots[slot].Near.empty()) RemovePair(slot, Slots[slot].Near.back());
+        while (!Slots[slot].Near.empty())
+            RemovePair(slot, Slots[slot].Near.back());
     }
 
     /// Removes the pairs of `slot` whose partner fails `keep`.
@@ -405,14 +430,14 @@ struct PhysicsServer::State
         {
             c.Enabled = true;
             ++EnabledCount;
-            c.Proxy = Tree.CreateProxy(Bounds(c.World), ProxyData(slot));
-            c.Fat = Tree.GetFatAABB(c.Proxy);
+            c.Proxy = Trees[c.Layer].CreateProxy(Bounds(c.World), ProxyData(slot));
+            c.Fat = Trees[c.Layer].GetFatAABB(c.Proxy);
             MarkDirty(slot, true);
         }
         else
         {
             RemoveAllPairs(slot);
-            Tree.DestroyProxy(c.Proxy);
+            Trees[c.Layer].DestroyProxy(c.Proxy);
             c.Proxy = b2_nullNode;
             c.Enabled = false;
             c.Dirty = false;
@@ -422,9 +447,19 @@ struct PhysicsServer::State
     }
 
     static void* ProxyData(uint32_t slot) { return reinterpret_cast<void*>(static_cast<uintptr_t>(slot)); }
-    uint32_t SlotOf(int32 proxy) const
+    static uint32_t SlotOf(const b2DynamicTree& tree, int32 proxy)
     {
-        return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(Tree.GetUserData(proxy)));
+        return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(tree.GetUserData(proxy)));
+    }
+
+    /// Calls fn(slot) for every proxy whose fat box overlaps `box` in the trees of `layers`.
+    template <typename F> void QueryLayers(uint32_t layers, const b2AABB& box, F&& fn) const
+    {
+        for (uint32_t m = layers; m; m &= m - 1)
+        {
+            const b2DynamicTree& tree = Trees[static_cast<std::size_t>(std::countr_zero(m))];
+            QueryTree(tree, box, [&](int32 proxy) { fn(SlotOf(tree, proxy)); });
+        }
     }
 };
 
@@ -507,6 +542,9 @@ ColliderId PhysicsServer::Create(const ColliderDesc& desc)
     c.UserData = desc.UserData;
     c.Proxy = b2_nullNode;
     c.EvaluatedStep = 0;
+    // Room for a few partners and ignores at once; a reused slot keeps what it had.
+    c.Near.reserve(8);
+    c.Ignored.reserve(4);
     ++S->LiveCount;
     S->Refresh(slot);
     if (desc.Enabled) S->SetEnabled(slot, true);
@@ -533,7 +571,10 @@ void PhysicsServer::Destroy(ColliderId id)
     if (++d.Generation != 0) S->FreeSlots.push_back(slot);
 }
 
-bool PhysicsServer::IsValid(ColliderId id) const { return S->Find(id) != nullptr; }
+bool PhysicsServer::IsValid(ColliderId id) const
+{
+    return S->Find(id) != nullptr;
+}
 
 // ---- Collider state -----------------------------------------------------------------------
 
@@ -629,7 +670,15 @@ void PhysicsServer::SetLayer(ColliderId id, int layer)
     // End events still carry the old layer, so a front that files contacts by layer finds them.
     uint32_t mask = S->LayerMasks[layer];
     S->RemovePairsUnless(id.Index, [mask](const Collider& other) { return (mask >> other.Layer) & 1u; });
-    S->Slots[id.Index].Layer = static_cast<uint8_t>(layer);
+    Collider& moved = S->Slots[id.Index];
+    if (moved.Proxy != b2_nullNode)
+    {
+        S->Trees[moved.Layer].DestroyProxy(moved.Proxy);
+        moved.Proxy = S->Trees[static_cast<std::size_t>(layer)].CreateProxy(Bounds(moved.World),
+                                                                            State::ProxyData(id.Index));
+        moved.Fat = S->Trees[static_cast<std::size_t>(layer)].GetFatAABB(moved.Proxy);
+    }
+    moved.Layer = static_cast<uint8_t>(layer);
     S->MarkDirty(id.Index, true);
 }
 
@@ -742,8 +791,8 @@ void PhysicsServer::SetLayersCollide(int a, int b, bool collide)
 {
     if (a < 0 || a >= LayerCount || b < 0 || b >= LayerCount)
     {
-        Warn("SetLayersCollide", "layers " + std::to_string(a) + ", " + std::to_string(b) +
-                                     " must be in 0..31; ignored");
+        Warn("SetLayersCollide",
+             "layers " + std::to_string(a) + ", " + std::to_string(b) + " must be in 0..31; ignored");
         return;
     }
     if (LayersCollide(a, b) == collide) return;
@@ -761,10 +810,12 @@ void PhysicsServer::SetLayersCollide(int a, int b, bool collide)
     S->LayerMasks[a] &= ~(1u << b);
     S->LayerMasks[b] &= ~(1u << a);
     S->Scratch.clear();
-    S->Pairs.ForEach([&](uint64_t key, const Pair&) {
-        int la = S->Slots[key >> 32].Layer, lb = S->Slots[key & 0xFFFFFFFFu].Layer;
-        if ((la == a && lb == b) || (la == b && lb == a)) S->Scratch.push_back(key);
-    });
+    S->Pairs.ForEach(
+        [&](uint64_t key, const Pair&)
+        {
+            int la = S->Slots[key >> 32].Layer, lb = S->Slots[key & 0xFFFFFFFFu].Layer;
+            if ((la == a && lb == b) || (la == b && lb == a)) S->Scratch.push_back(key);
+        });
     for (uint64_t key : S->Scratch)
         S->RemovePair(static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key & 0xFFFFFFFFu));
 }
@@ -876,14 +927,17 @@ void PhysicsServer::Step()
 
         if (!c.NeedsQuery) continue;
         c.NeedsQuery = false;
-        QueryTree(s.Tree, c.Fat, [&](int32 proxy) {
-            const uint32_t o = s.SlotOf(proxy);
-            if (o == slot) return;
-            const uint64_t key = PairMap<Pair>::Key(slot, o);
-            if (!s.LayersAllow(c, s.Slots[o]) || s.Pairs.Contains(key) || s.Ignores.Contains(key)) return;
-            // New pairs are judged at once, whatever the partner's turn in this step.
-            s.Update(s.AddPair(slot, o), slot, o);
-        });
+        s.QueryLayers(s.LayerMasks[c.Layer], c.Fat,
+                      [&](uint32_t o)
+                      {
+                          if (o == slot) return;
+                          const uint64_t key = PairMap<Pair>::Key(slot, o);
+                          if (!s.LayersAllow(c, s.Slots[o]) || s.Pairs.Contains(key) ||
+                              s.Ignores.Contains(key))
+                              return;
+                          // New pairs are judged at once, whatever the partner's turn in this step.
+                          s.Update(s.AddPair(slot, o), slot, o);
+                      });
     }
     s.Dirty.clear();
     s.MovedLastStep = moved;
@@ -916,7 +970,8 @@ std::size_t PhysicsServer::DeliverEvents(ContactHandler fn)
         std::size_t& Next;
         ~Finish()
         {
-            Server.Queue.erase(Server.Queue.begin(), Server.Queue.begin() + static_cast<std::ptrdiff_t>(Next));
+            Server.Queue.erase(Server.Queue.begin(),
+                               Server.Queue.begin() + static_cast<std::ptrdiff_t>(Next));
             Server.Delivering = false;
         }
     } finish{s, next};
@@ -958,11 +1013,13 @@ std::size_t PhysicsServer::OverlapCircle(Vec2 center, float radius, uint32_t lay
     WorldShape probe;
     probe.Center = center;
     probe.Radius = radius;
-    QueryTree(S->Tree, Bounds(probe), [&](int32 proxy) {
-        uint32_t o = S->SlotOf(proxy);
-        const Collider& c = S->Slots[o];
-        if (((layerMask >> c.Layer) & 1u) && ShapesOverlap(probe, c.World)) out.push_back(S->IdOf(o));
-    });
+    S->QueryLayers(layerMask, Bounds(probe),
+                   [&](uint32_t o)
+                   {
+                       const Collider& c = S->Slots[o];
+                       if (((layerMask >> c.Layer) & 1u) && ShapesOverlap(probe, c.World))
+                           out.push_back(S->IdOf(o));
+                   });
     return out.size();
 }
 
@@ -976,11 +1033,13 @@ std::size_t PhysicsServer::OverlapPoint(Vec2 point, uint32_t layerMask, std::vec
     }
     b2AABB box;
     box.lowerBound = box.upperBound = ToB2(point);
-    QueryTree(S->Tree, box, [&](int32 proxy) {
-        uint32_t o = S->SlotOf(proxy);
-        const Collider& c = S->Slots[o];
-        if (((layerMask >> c.Layer) & 1u) && ContainsPoint(c.World, point)) out.push_back(S->IdOf(o));
-    });
+    S->QueryLayers(layerMask, box,
+                   [&](uint32_t o)
+                   {
+                       const Collider& c = S->Slots[o];
+                       if (((layerMask >> c.Layer) & 1u) && ContainsPoint(c.World, point))
+                           out.push_back(S->IdOf(o));
+                   });
     return out.size();
 }
 
@@ -991,7 +1050,8 @@ PhysicsStats PhysicsServer::Stats() const
     st.Enabled = S->EnabledCount;
     st.Contacts = S->TouchingCount;
     st.Pairs = static_cast<uint32_t>(S->Pairs.Size());
-    st.TreeHeight = static_cast<uint32_t>(S->Tree.GetHeight());
+    for (const b2DynamicTree& tree : S->Trees)
+        st.TreeHeight = std::max(st.TreeHeight, static_cast<uint32_t>(tree.GetHeight()));
     st.MovedLastStep = S->MovedLastStep;
     st.ReinsertedLastStep = S->ReinsertedLastStep;
     st.PendingEvents = static_cast<uint32_t>(S->Queue.size());

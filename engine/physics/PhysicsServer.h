@@ -6,7 +6,8 @@
 //   ContactKind, ContactEvent             what Step reports
 //   ContactHandler                        what DeliverEvents calls
 //   PhysicsStats                          numbers for reports
-//   PhysicsServer                         the server: lifetime, state, layers, ignores, step, delivery, queries
+//   PhysicsServer                         the server: lifetime, state, layers, ignores, step, delivery,
+//   queries
 //
 // How a frame goes
 //   1. Owners push their state (SetTransform, SetRadius, SetEnabled, ...). Only colliders that
@@ -65,14 +66,14 @@ constexpr uint32_t AllLayers = 0xFFFFFFFFu;
 struct ColliderDesc
 {
     ShapeKind Shape = ShapeKind::Circle;
-    float Radius = 0.5f;     ///< circle radius before scale; ignored by boxes
-    Vec2 Size = {1, 1};      ///< full box width and height before scale; ignored by circles
-    Vec2 Offset = {};        ///< shape centre relative to the position, before scale and rotation
-    int Layer = 0;           ///< 0..31
-    uint64_t UserData = 0;   ///< the owner's id, copied into every event
+    float Radius = 0.5f;   ///< circle radius before scale; ignored by boxes
+    Vec2 Size = {1, 1};    ///< full box width and height before scale; ignored by circles
+    Vec2 Offset = {};      ///< shape centre relative to the position, before scale and rotation
+    int Layer = 0;         ///< 0..31
+    uint64_t UserData = 0; ///< the owner's id, copied into every event
     bool Enabled = true;
     Vec2 Position = {};
-    float AngleDegrees = 0;  ///< counter-clockwise
+    float AngleDegrees = 0; ///< counter-clockwise
     Vec2 Scale = {1, 1};
 };
 
@@ -108,9 +109,10 @@ class ContactHandler
 {
 public:
     template <typename F>
-        requires(!std::is_same_v<std::remove_cvref_t<F>, ContactHandler> &&
-                 std::is_object_v<std::remove_reference_t<F>> && std::is_invocable_v<F&, const ContactEvent&>)
-    ContactHandler(F&& fn) noexcept // implicit: DeliverEvents([&](const ContactEvent& e) { ... })
+    requires(!std::is_same_v<std::remove_cvref_t<F>, ContactHandler> &&
+             std::is_object_v<std::remove_reference_t<F>> && std::is_invocable_v<F&, const ContactEvent&>)
+        ContactHandler(F&& fn)
+    noexcept // implicit: DeliverEvents([&](const ContactEvent& e) { ... })
     {
         using Fn = std::remove_reference_t<F>;
         if constexpr (std::is_constructible_v<bool, Fn&>)
@@ -128,11 +130,11 @@ private:
 
 struct PhysicsStats
 {
-    uint32_t Colliders = 0;          ///< live colliders, enabled or not
-    uint32_t Enabled = 0;            ///< colliders in the broadphase
-    uint32_t Contacts = 0;           ///< pairs currently in contact
-    uint32_t Pairs = 0;              ///< broadphase pairs (fat boxes overlap), a superset of contacts
-    uint32_t TreeHeight = 0;         ///< height of the broadphase tree (0 when empty or one leaf)
+    uint32_t Colliders = 0;  ///< live colliders, enabled or not
+    uint32_t Enabled = 0;    ///< colliders in the broadphase
+    uint32_t Contacts = 0;   ///< pairs currently in contact
+    uint32_t Pairs = 0;      ///< broadphase pairs (fat boxes overlap), a superset of contacts
+    uint32_t TreeHeight = 0; ///< height of the tallest per-layer broadphase tree (0 when empty or one leaf)
     uint32_t MovedLastStep = 0;      ///< colliders re-tested by the last Step (moved or changed)
     uint32_t ReinsertedLastStep = 0; ///< broadphase proxies that left their fat box since the Step before
     uint32_t PendingEvents = 0;      ///< events queued and not yet delivered
@@ -175,8 +177,8 @@ public:
     /// again costs nothing at Step. Non-finite values are logged and ignored.
     void SetTransform(ColliderId id, Vec2 position, float angleDegrees = 0.0f, Vec2 scale = Vec2::One());
     /// Changes of shape take effect for contacts at the next Step (queries see them at once).
-    void SetRadius(ColliderId id, float radius);   ///< circles only
-    void SetBoxSize(ColliderId id, Vec2 size);     ///< boxes only
+    void SetRadius(ColliderId id, float radius); ///< circles only
+    void SetBoxSize(ColliderId id, Vec2 size);   ///< boxes only
     void SetOffset(ColliderId id, Vec2 offset);
     /// Contacts the new layer no longer allows end at once; new ones begin at the next Step.
     void SetLayer(ColliderId id, int layer);
@@ -254,7 +256,8 @@ public:
 
     /// Replaces `out` with the enabled colliders on layers in `layerMask` whose shapes overlap
     /// the circle. Sees changes made since the last Step. Returns out.size().
-    std::size_t OverlapCircle(Vec2 center, float radius, uint32_t layerMask, std::vector<ColliderId>& out) const;
+    std::size_t OverlapCircle(Vec2 center, float radius, uint32_t layerMask,
+                              std::vector<ColliderId>& out) const;
     /// Replaces `out` with the enabled colliders on layers in `layerMask` containing `point`.
     std::size_t OverlapPoint(Vec2 point, uint32_t layerMask, std::vector<ColliderId>& out) const;
 

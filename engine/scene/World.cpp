@@ -58,8 +58,20 @@ struct World::Impl
     std::vector<DestroyRec> DestroyQueue;
     std::vector<std::unique_ptr<Component>> Graveyard;
 
+    /// In the order they started, so by increasing id: looked up by binary search.
     std::vector<std::unique_ptr<RoutineRec>> Routines;
-    std::unordered_map<uint64_t, RoutineRec*> RoutinesById;
+    /// Records of released routines, reused so that starting a routine allocates no record.
+    std::vector<std::unique_ptr<RoutineRec>> FreeRoutines;
+    /// Scratch of ActivateTree: the children being walked, shared by the nested calls.
+    std::vector<Transform*> ActivationStack;
+
+    /// The record of a routine not yet released (its coroutine frame still exists), or null.
+    RoutineRec* FindRoutine(uint64_t id) const
+    {
+        auto it = std::lower_bound(Routines.begin(), Routines.end(), id,
+                                   [](const std::unique_ptr<RoutineRec>& r, uint64_t v) { return r->Id < v; });
+        return it != Routines.end() && (*it)->Id == id && (*it)->H ? it->get() : nullptr;
+    }
     uint64_t NextRoutineId = 1;
     uint64_t RunningRoutine = 0;
 
@@ -104,7 +116,6 @@ void World::Reset()
     for (auto& r : w.P->Routines)
         if (r->H) r->H.destroy();
     w.P->Routines.clear();
-    w.P->RoutinesById.clear();
     w.P->Invokes.clear();
     w.P->StartQueue.clear();
     w.P->PendingCreate.clear();
@@ -331,8 +342,16 @@ void World::ActivateTree(GameObject& g, bool parentActive)
         }
         if (!self || g.bActiveInHierarchy != now) return; // a hook changed the activation again
     }
-    std::vector<Transform*> children = g.GetTransform().GetChildren();
-    for (Transform* t : children) ActivateTree(t->GetGameObject(), now);
+    // The children as they are now (a hook may reparent some); the stack is shared by the nested
+    // calls, so activating a tree allocates nothing once it has grown.
+    const std::vector<Transform*>& children = g.GetTransform().GetChildren();
+    if (children.empty()) return;
+    std::vector<Transform*>& stack = P->ActivationStack;
+    const std::size_t base = stack.size();
+    stack.insert(stack.end(), children.begin(), children.end());
+    const std::size_t end = stack.size();
+    for (std::size_t i = base; i < end; ++i) ActivateTree(stack[i]->GetGameObject(), now);
+    stack.resize(base);
 }
 
 void World::OnEnabledChanged(Component* c, bool enabled)
@@ -491,7 +510,7 @@ void Routine::promise_type::unhandled_exception()
 uint64_t Detail::StartChildRoutine(uint64_t parentId, Routine child)
 {
     World& w = World::Get();
-    auto* parent = w.P->RoutinesById.count(parentId) ? w.P->RoutinesById[parentId] : nullptr;
+    auto* parent = w.P->FindRoutine(parentId);
     Component* owner = parent ? parent->Owner.Get() : nullptr;
     if (!owner) return 0;
     RoutineHandle h = w.StartRoutine(owner, std::move(child), parentId);
@@ -507,7 +526,15 @@ RoutineHandle World::StartRoutine(Component* owner, Routine r, uint64_t parentId
                      owner && owner->Owner ? owner->Owner->GetName() : "");
         return {};
     }
-    auto rec = std::make_unique<RoutineRec>();
+    std::unique_ptr<RoutineRec> rec;
+    if (P->FreeRoutines.empty())
+        rec = std::make_unique<RoutineRec>();
+    else
+    {
+        rec = std::move(P->FreeRoutines.back());
+        P->FreeRoutines.pop_back();
+        *rec = RoutineRec{};
+    }
     rec->H = r.Release();
     rec->Owner = owner;
     rec->OwnerRaw = owner;
@@ -516,7 +543,6 @@ RoutineHandle World::StartRoutine(Component* owner, Routine r, uint64_t parentId
     rec->StartedFrame = Time::FrameCount();
     rec->H.promise().Id = rec->Id;
     RoutineRec* raw = rec.get();
-    P->RoutinesById[raw->Id] = raw;
     P->Routines.push_back(std::move(rec));
 
     uint64_t prev = P->RunningRoutine;
@@ -530,7 +556,6 @@ RoutineHandle World::StartRoutine(Component* owner, Routine r, uint64_t parentId
     if (raw->bFinished || raw->bStopped)
     {
         // Finished at once: release now so IsRoutineRunning reads false.
-        P->RoutinesById.erase(raw->Id);
         raw->H.destroy();
         raw->H = {};
         raw->bFinished = true;
@@ -540,9 +565,8 @@ RoutineHandle World::StartRoutine(Component* owner, Routine r, uint64_t parentId
 
 void World::StopRoutine(RoutineHandle h)
 {
-    auto it = P->RoutinesById.find(h.Id);
-    if (it == P->RoutinesById.end()) return;
-    RoutineRec* r = it->second;
+    RoutineRec* r = P->FindRoutine(h.Id);
+    if (!r) return;
     r->bStopped = true;
     // A child awaited by this routine is part of it.
     for (auto& o : P->Routines)
@@ -557,8 +581,8 @@ void World::StopRoutinesOf(const Component* owner)
 
 bool World::IsRoutineRunning(RoutineHandle h) const
 {
-    auto it = P->RoutinesById.find(h.Id);
-    return it != P->RoutinesById.end() && !it->second->bStopped && !it->second->bFinished;
+    const RoutineRec* r = P->FindRoutine(h.Id);
+    return r && !r->bStopped && !r->bFinished;
 }
 
 int World::RoutineCount() const
@@ -609,12 +633,21 @@ void World::RunRoutines()
     for (auto& r : P->Routines)
         if ((r->bFinished || r->bStopped) && !r->bRunning)
         {
-            P->RoutinesById.erase(r->Id);
             if (r->H) r->H.destroy();
             r->H = {};
             any = true;
         }
-    if (any) std::erase_if(P->Routines, [](const std::unique_ptr<RoutineRec>& r) { return !r->H && !r->bRunning; });
+    if (!any) return;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < P->Routines.size(); ++i)
+    {
+        std::unique_ptr<RoutineRec>& r = P->Routines[i];
+        if (!r->H && !r->bRunning)
+            P->FreeRoutines.push_back(std::move(r));
+        else
+            P->Routines[kept++] = std::move(r);
+    }
+    P->Routines.resize(kept);
 }
 
 void World::AddInvoke(Component* owner, std::string_view name, float seconds, std::function<void()> fn)

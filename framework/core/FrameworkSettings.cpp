@@ -35,6 +35,8 @@ constexpr Field Fields[] = {
     {"PingUrl", "TARSEL_PING_URL", &FrameworkSettings::PingUrl},
     {"StoreAppId", "TARSEL_STORE_APP_ID", &FrameworkSettings::StoreAppId},
     {"PrivacyPolicyUrl", "TARSEL_PRIVACY_POLICY_URL", &FrameworkSettings::PrivacyPolicyUrl},
+    {"TermsOfServiceUrl", "TARSEL_TERMS_OF_SERVICE_URL", &FrameworkSettings::TermsOfServiceUrl},
+    {"AttributionDevKey", "TARSEL_ATTRIBUTION_KEY", &FrameworkSettings::AttributionDevKey},
 };
 
 FrameworkSettings Read(const std::string& path)

@@ -1,6 +1,6 @@
 // Settings of the framework that differ between builds and installations: the server addresses,
 // the local server's certificate, the bearer token, the address probed by the reachability check,
-// and the application's store and privacy pages.
+// the application's store, privacy and terms pages, and the attribution service's developer key.
 //
 // Read once from "Config/framework.json" in the content folder; every value may be overridden by an
 // environment variable (the variable wins over the file). The token belongs in the environment (or a
@@ -24,6 +24,9 @@ struct FrameworkSettings
     std::string PingUrl;                ///< TARSEL_PING_URL / "PingUrl"
     std::string StoreAppId;             ///< TARSEL_STORE_APP_ID / "StoreAppId"
     std::string PrivacyPolicyUrl;       ///< TARSEL_PRIVACY_POLICY_URL / "PrivacyPolicyUrl"
+    std::string TermsOfServiceUrl;      ///< TARSEL_TERMS_OF_SERVICE_URL / "TermsOfServiceUrl"
+    /// Developer key of the attribution analytics service. TARSEL_ATTRIBUTION_KEY / "AttributionDevKey"
+    std::string AttributionDevKey;
 
     /// The settings in force (loaded on first use).
     static const FrameworkSettings& Get();

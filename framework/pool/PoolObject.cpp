@@ -9,7 +9,17 @@
 namespace Pelorin
 {
 
-void PoolObject::OnEnable() { ActivationTime = static_cast<float>(Engine::Time::TimeSinceSceneLoad()); }
+PoolObject::PoolObject(const PoolObject& o)
+    : Engine::ComponentT<PoolObject>(o), PoolTag(o.PoolTag), PoolID(o.PoolID),
+      ActivationTime(o.ActivationTime), Lifetime(o.Lifetime), Timer(o.Timer)
+{
+    bReceivesUpdate = Lifetime > 0;
+}
+
+void PoolObject::OnEnable()
+{
+    ActivationTime = static_cast<float>(Engine::Time::TimeSinceSceneLoad());
+}
 
 void PoolObject::OnUpdate()
 {

@@ -22,11 +22,16 @@ public:
 class PoolObject : public Engine::ComponentT<PoolObject>
 {
 public:
-    std::string PoolTag;        ///< the owning pool's tag, set when the object is made
-    int PoolID = -1;            ///< slot number in the owning pool, set when the object is made
-    float ActivationTime = 0;   ///< seconds since the scene loaded when the object was last enabled
-    /// When greater than 0, the object gives itself back after being active this long.
+    std::string PoolTag;      ///< the owning pool's tag, set when the object is made
+    int PoolID = -1;          ///< slot number in the owning pool, set when the object is made
+    float ActivationTime = 0; ///< seconds since the scene loaded when the object was last enabled
+    /// When greater than 0, the object gives itself back after being active this long. Copies (what
+    /// pools hand out) read it when they are made: a copy of a template without a lifetime gets no
+    /// update call at all.
     float Lifetime = -1;
+
+    PoolObject() = default;
+    PoolObject(const PoolObject& o);
 
     void OnEnable() override;
     void OnUpdate() override;

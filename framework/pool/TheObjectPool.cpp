@@ -71,8 +71,9 @@ bool TheObjectPool::GOPool::MakeObject(int id)
 
 void TheObjectPool::GOPool::Clear()
 {
-    for (auto& r : AvailableObjects)
+    AvailableObjects.ForEach([](Engine::Ref<PoolObject>& r) {
         if (r) Engine::Destroy(&r->GetGameObject());
+    });
     for (auto& r : ObjectsInUse)
         if (r) Engine::Destroy(&r->GetGameObject());
     AvailableObjects.clear();
@@ -127,6 +128,7 @@ void TheObjectPool::BuildPool(const Pool& Desc)
 
     live.Templates = Desc.Templates;
     live.ObjectsInUse.resize(std::size_t(Desc.Size));
+    live.AvailableObjects.reserve(std::size_t(Desc.Size));
     live.PoolTransformn = Engine::GameObject::Create(Desc.Tag, live.Parent);
     for (int id = 0; id < Desc.Size; ++id) live.MakeObject(id);
 }

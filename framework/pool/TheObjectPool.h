@@ -13,7 +13,7 @@
 // level and yield nothing.
 #pragma once
 
-#include <deque>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -108,12 +108,60 @@ protected:
     void Init() override;
 
 private:
+    /// First in, first out, on one ring buffer that grows only when full (a deque would allocate
+    /// and free blocks as objects go round).
+    template <typename T> class Fifo
+    {
+    public:
+        bool empty() const { return Count == 0; }
+        std::size_t size() const { return Count; }
+        T& front() { return Items[Head]; }
+        void pop_front()
+        {
+            Items[Head] = T{};
+            Head = (Head + 1) % Items.size();
+            --Count;
+        }
+        template <typename U> void emplace_back(U&& v)
+        {
+            if (Count == Items.size()) Grow();
+            Items[(Head + Count) % Items.size()] = T(std::forward<U>(v));
+            ++Count;
+        }
+        void push_back(const T& v) { emplace_back(v); }
+        void clear()
+        {
+            while (!empty()) pop_front();
+            Head = 0;
+        }
+        void reserve(std::size_t n)
+        {
+            while (Items.size() < n) Grow();
+        }
+        template <typename F> void ForEach(F&& fn)
+        {
+            for (std::size_t i = 0; i < Count; ++i) fn(Items[(Head + i) % Items.size()]);
+        }
+
+    private:
+        void Grow()
+        {
+            std::vector<T> bigger(Items.empty() ? 16 : Items.size() * 2);
+            for (std::size_t i = 0; i < Count; ++i) bigger[i] = std::move(Items[(Head + i) % Items.size()]);
+            Items.swap(bigger);
+            Head = 0;
+        }
+        std::vector<T> Items;
+        std::size_t Head = 0;
+        std::size_t Count = 0;
+    };
+
     struct GOPool
     {
         std::vector<Engine::Ref<Engine::GameObject>> Templates;
         int LastInstantiatedTemplateIndex = 0;
         std::string Tag;
-        std::deque<Engine::Ref<PoolObject>> AvailableObjects;
+        Fifo<Engine::Ref<PoolObject>> AvailableObjects;
         std::vector<Engine::Ref<PoolObject>> ObjectsInUse;
         ResizePolicy Resize = ResizePolicy::LIMIT;
         Engine::Transform* Parent = nullptr;

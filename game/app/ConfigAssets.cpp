@@ -66,7 +66,14 @@ void FromJson(const Pelorin::Json& j, ShopConfigSO& out, std::vector<std::string
         ShopItemData d;
         d.UID = Engine::JsonGet(e, "UID", "");
         d.SKU = Engine::JsonGet(e, "SKU", "");
-        d.Rarity = static_cast<ShopItemData::RARITY>(std::clamp(Engine::JsonGet<int>(e, "Rarity", 0), 0, 3));
+        const int rarity = Engine::JsonGet<int>(e, "Rarity", 0);
+        if (rarity < 0 || rarity > 3)
+        {
+            problems.push_back("shop item " + std::to_string(index++) + " has \"Rarity\" " +
+                               std::to_string(rarity) + " outside 0 .. 3; skipped");
+            continue;
+        }
+        d.Rarity = static_cast<ShopItemData::RARITY>(rarity);
         bool ok = false;
         if (auto p = e.is_object() ? e.find("ItemWithPrice") : e.end(); p != e.end())
         {
@@ -82,7 +89,8 @@ void FromJson(const Pelorin::Json& j, ShopConfigSO& out, std::vector<std::string
         if (ok)
             out.ShopItems.push_back(std::move(d));
         else
-            problems.push_back("shop item " + std::to_string(index) + " has no valid \"ItemWithPrice\"; skipped");
+            problems.push_back("shop item " + std::to_string(index) +
+                               " has no valid \"ItemWithPrice\"; skipped");
         ++index;
     }
 }

@@ -40,18 +40,43 @@ void Configs::LoadFromContent()
     {
         std::vector<std::string> p;
         if (!FromJson(j, PlayConfig, p))
-            for (auto& s : p) problems.push_back("Config/PlaygroundConfig.json: " + s);
+            for (auto& s : p)
+                problems.push_back("Config/PlaygroundConfig.json: " + s);
     }
     if (LoadAsset("Config/EffectsConfig.json", j, problems)) FromJson(j, AllEffects);
     if (LoadAsset("Config/ShopConfig.json", j, problems)) FromJson(j, ShopSettings, problems);
-    for (const std::string& p : problems) Log::Error("[ERROR] Configuration: " + p, GetName());
+    auto readMeta = [&](const char* address, auto& asset)
+    {
+        if (!LoadAsset(address, j, problems)) return;
+        std::vector<std::string> p;
+        try
+        {
+            Pelorin::FromJson(j, asset, p);
+        }
+        catch (const std::exception& e)
+        {
+            p.push_back(e.what());
+        }
+        for (auto& s : p)
+            problems.push_back(std::string(address) + ": " + s);
+    };
+    readMeta("Config/LootBoxConfig.json", LootBoxSettings);
+    readMeta("Config/HotDealsGacha.json", HotDealsSettings);
+    for (const std::string& p : problems)
+        Log::Error("[ERROR] Configuration: " + p, GetName());
     LoadProblems.insert(LoadProblems.end(), problems.begin(), problems.end());
     AllSkins.clear();
 }
 
-float Configs::GetSizeCoeff() { return Exist() ? I().GeneralConfig.SizeCoeff : 1.0f; }
+float Configs::GetSizeCoeff()
+{
+    return Exist() ? I().GeneralConfig.SizeCoeff : 1.0f;
+}
 
-const Pelorin::Item* Configs::GetPowerUpPrice() { return Exist() ? &I().GeneralConfig.PowerupPrice : nullptr; }
+const Pelorin::Item* Configs::GetPowerUpPrice()
+{
+    return Exist() ? &I().GeneralConfig.PowerupPrice : nullptr;
+}
 
 const Task* Configs::GetRandomTask()
 {
@@ -61,7 +86,20 @@ const Task* Configs::GetRandomTask()
     return &tasks[static_cast<std::size_t>(Random::Range(0, static_cast<int>(tasks.size())))];
 }
 
-const std::vector<Task>* Configs::GetTasks() { return Exist() ? &I().GeneralConfig.AllTasks : nullptr; }
+const Pelorin::LootBoxConfigSO* Configs::GetLootBoxSettings()
+{
+    return Exist() ? &I().LootBoxSettings : nullptr;
+}
+
+const std::vector<Pelorin::BoxData>* Configs::GetHotDealsSettings()
+{
+    return Exist() ? &I().HotDealsSettings.Boxes : nullptr;
+}
+
+const std::vector<Task>* Configs::GetTasks()
+{
+    return Exist() ? &I().GeneralConfig.AllTasks : nullptr;
+}
 
 const std::vector<Pelorin::ItemWithPrice>* Configs::GetAllSkins()
 {
@@ -80,6 +118,9 @@ const Pelorin::ItemWithPrice* Configs::GetRandomSkin()
     return &(*skins)[static_cast<std::size_t>(Random::Range(0, static_cast<int>(skins->size())))];
 }
 
-const std::vector<ShopItemData>* Configs::GetShopData() { return Exist() ? &I().ShopSettings.ShopItems : nullptr; }
+const std::vector<ShopItemData>* Configs::GetShopData()
+{
+    return Exist() ? &I().ShopSettings.ShopItems : nullptr;
+}
 
 } // namespace Tarsel

@@ -8,6 +8,8 @@
 
 #include "framework/core/Manager.h"
 #include "framework/items/Item.h"
+#include "framework/meta/gacha/Gacha.h"
+#include "framework/meta/lootbox/LootBox.h"
 #include "game/app/ConfigAssets.h"
 #include "game/match/PlaygroundConfigSO.h"
 #include "game/pickups/Effects.h"
@@ -22,11 +24,16 @@ public:
     PlaygroundConfigSO PlayConfig;
     EffectsConfigSO AllEffects;
     ShopConfigSO ShopSettings;
+    /// The loot-box slot layout, catalogue and gacha ("Config/LootBoxConfig.json").
+    Pelorin::LootBoxConfigSO LootBoxSettings;
+    /// The lobby's hot-deal boxes ("Config/HotDealsGacha.json"; the power-up offer draws "PricedPowerUps").
+    Pelorin::GachaConfigSO HotDealsSettings;
     /// One line per problem met while reading the assets (empty when all were read cleanly).
     std::vector<std::string> LoadProblems;
 
     /// Reads "Config/GeneralConfig.json", "Config/PlaygroundConfig.json", "Config/EffectsConfig.json"
-    /// and "Config/ShopConfig.json". Each problem is logged as an error and kept in LoadProblems.
+    /// "Config/ShopConfig.json", "Config/LootBoxConfig.json" and "Config/HotDealsGacha.json". Each problem is
+    /// logged as an error and kept in LoadProblems.
     void LoadFromContent();
 
     /// GeneralConfig.SizeCoeff, or 1.
@@ -41,6 +48,10 @@ public:
     /// A uniformly random skin item, or null.
     static const Pelorin::ItemWithPrice* GetRandomSkin();
     static const std::vector<ShopItemData>* GetShopData();
+    /// The loot-box configuration, or null without a holder.
+    static const Pelorin::LootBoxConfigSO* GetLootBoxSettings();
+    /// The boxes of HotDealsSettings, or null without a holder.
+    static const std::vector<Pelorin::BoxData>* GetHotDealsSettings();
 
 protected:
     bool DontDOnLoad() const override { return true; }

@@ -1,6 +1,7 @@
 #include "game/control/AIPerception.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/control/AIController.h"
 #include "game/worm/Pawn.h"
@@ -45,6 +46,8 @@ void AIPerception::OnCreate()
 {
     MyCollider = GetComponent<CircleCollider2D>();
     if (!MyCollider) Log::Error("Unable to find perception collider!", GetGameObject().GetName());
+    // Sight is asked for, not tracked: the circle takes part in no contacts.
+    if (CircleCollider2D* c = MyCollider.Get()) c->SetEnabled(false);
     BorderLayer = Physics2D::NameToLayer("Borders");
     WormBodyLayer = Physics2D::NameToLayer("WormBody");
     WormHeadLayer = Physics2D::NameToLayer("WormHead");
@@ -100,9 +103,53 @@ void AIPerception::RemoveItemInSight(GameObject& Obj)
     if (it != v.end()) v.erase(it);
 }
 
+void AIPerception::Look(int Layer) const
+{
+    const CircleCollider2D* circle = MyCollider.Get();
+    if (!circle) return;
+    const Transform& t = GetTransform();
+    const Vec3 scale = t.LossyScale();
+    const float radius = circle->Radius() * std::max(std::fabs(scale.X), std::fabs(scale.Y));
+    const Vec2 centre = t.Position().XY() + circle->Offset();
+    Physics2D::OverlapCircle(centre, radius, 1u << Layer, Seen);
+    Fresh.clear();
+    for (Collider2D* c : Seen)
+        if (!Physics2D::IsIgnored(circle, c)) Fresh.push_back(&c->GetGameObject());
+    auto& list = ObjectsInSight[static_cast<std::size_t>(Layer)];
+    if (!list)
+    {
+        if (Fresh.empty()) return;
+        // Room for a crowded sight up front, so steady play never grows the list.
+        list.emplace();
+        list->reserve(64);
+    }
+    // What stays in sight keeps its place; what came into sight since the last look follows, in
+    // the order the server found it.
+    std::vector<GameObject*>& inside = Fresh;
+    Kept.assign(inside.begin(), inside.end());
+    std::sort(Kept.begin(), Kept.end());
+    Kept.erase(std::unique(Kept.begin(), Kept.end()), Kept.end());
+    Next.clear();
+    for (const Ref<GameObject>& r : *list)
+        if (GameObject* g = r.Get(); g && std::binary_search(Kept.begin(), Kept.end(), g))
+        {
+            Next.push_back(r);
+            // Each object once: later copies of it are not kept.
+            Kept.erase(std::lower_bound(Kept.begin(), Kept.end(), g));
+        }
+    for (GameObject* g : inside)
+        if (auto it = std::lower_bound(Kept.begin(), Kept.end(), g); it != Kept.end() && *it == g)
+        {
+            Next.emplace_back(g);
+            Kept.erase(it);
+        }
+    list->swap(Next);
+}
+
 const std::vector<Ref<GameObject>>* AIPerception::InSight(int Layer) const
 {
     if (Layer < 0 || Layer >= LayerCount) return nullptr;
+    Look(Layer);
     const auto& list = ObjectsInSight[static_cast<std::size_t>(Layer)];
     return list ? &*list : nullptr;
 }

@@ -1,7 +1,13 @@
-// AIPerception: the sight of one AI worm, a circle trigger that travels with the worm's head and keeps,
-// per physics layer, the objects currently inside it (in the order they entered). Sight is the overlap
+// AIPerception: the sight of one AI worm, a circle that travels with the worm's head and keeps, per
+// physics layer, the objects inside it (in the order they came into sight). Sight is the overlap
 // alone, without any line-of-sight test. The worm's own head and body stay out of sight because the
 // controller puts this collider on the worm's ignore list before the worm starts.
+//
+// The circle does not track contacts every step: each question (GetNearestOnLayer, InSight) asks the
+// physics server which enabled colliders of that layer overlap the circle now and brings the layer's
+// list up to date, keeping the order of what was already in sight. So a pickup eaten or a wall left
+// behind is gone from the next answer, and a crowd of worms costs nothing between decisions. The
+// sight collider stays switched off for contacts; it keeps the radius and the ignore pairs.
 //
 // The component sits on its own object below the AI controller, on the layer "Perception", which
 // touches only borders, worm bodies, worm heads and pickups (ConfigureLayer).
@@ -44,14 +50,14 @@ public:
     /// The worm is the controller's worm (set again after each revive).
     void BeginPlay(AIController* Controller);
 
-    /// The nearest object of the layer in sight (squared 3D distance from this object; ties go to the
-    /// one that entered first; nothing 10,000 units or more away), or null.
+    /// The nearest object of the layer in sight now (squared 3D distance from this object; ties go to
+    /// the one that came into sight first; nothing 10,000 units or more away), or null.
     Engine::GameObject* GetNearestOnLayer(int Layer) const;
     Engine::GameObject* GetNearestBorder() const { return GetNearestOnLayer(BorderLayer); }
     Engine::GameObject* GetNearestBody() const { return GetNearestOnLayer(WormBodyLayer); }
     Engine::GameObject* GetNearestWorm() const { return GetNearestOnLayer(WormHeadLayer); }
     Engine::GameObject* GetNearestPickup() const { return GetNearestOnLayer(PickupLayerIndex); }
-    /// The layer's list, oldest entry first; null when nothing of that layer ever entered.
+    /// The layer's list as of now, oldest entry first; null when nothing of that layer was ever seen.
     const std::vector<Engine::Ref<Engine::GameObject>>* InSight(int Layer) const;
 
     void OnCreate() override;
@@ -62,11 +68,17 @@ public:
 private:
     void AddItemInSight(Engine::GameObject& Obj);
     void RemoveItemInSight(Engine::GameObject& Obj);
+    /// Brings the layer's list up to what overlaps the circle now.
+    void Look(int Layer) const;
 
-    /// Made when a layer's first object enters, never removed (a list may hold one object twice when
-    /// two of its colliders are inside; each exit removes one entry).
-    std::array<std::optional<std::vector<Engine::Ref<Engine::GameObject>>>, Engine::LayerCount>
+    /// Made when a layer's first object comes into sight, never removed.
+    mutable std::array<std::optional<std::vector<Engine::Ref<Engine::GameObject>>>, Engine::LayerCount>
         ObjectsInSight;
+    /// Scratch of Look, kept so that steady play never allocates.
+    mutable std::vector<Engine::Collider2D*> Seen;
+    mutable std::vector<Engine::GameObject*> Fresh;
+    mutable std::vector<Engine::GameObject*> Kept;
+    mutable std::vector<Engine::Ref<Engine::GameObject>> Next;
 };
 
 } // namespace Tarsel

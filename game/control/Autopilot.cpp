@@ -16,6 +16,7 @@
 #include "game/pickups/PickupItem.h"
 #include "game/ui/RevivePanel.h"
 #include "game/ui/UIGameOverPanel.h"
+#include "game/ui/lobby/UILobby.h"
 #include "game/worm/Move2D.h"
 #include "game/worm/Pawn.h"
 #include "game/worm/PawnHead.h"
@@ -38,8 +39,9 @@ bool Usable(const Button* b)
 
 Autopilot::Autopilot(const Autopilot& o)
     : Engine::ComponentT<Autopilot>(o), WallMargin(o.WallMargin), BodySightRadius(o.BodySightRadius),
-      FoodSightRadius(o.FoodSightRadius), AnswerDelay(o.AnswerDelay), StickCentre(o.StickCentre),
-      DragShare(o.DragShare), SprintAppetite(o.SprintAppetite), MaxSprintAppetite(o.MaxSprintAppetite)
+      FoodSightRadius(o.FoodSightRadius), AnswerDelay(o.AnswerDelay), LobbyDelay(o.LobbyDelay),
+      StickCentre(o.StickCentre), DragShare(o.DragShare), SprintAppetite(o.SprintAppetite),
+      MaxSprintAppetite(o.MaxSprintAppetite)
 {
 }
 
@@ -271,8 +273,37 @@ void Autopilot::AnswerScreens()
 
 // ---- frame --------------------------------------------------------------------------------------
 
+void Autopilot::DriveLobby()
+{
+    UILobby* lobby = FindObjectOfType<UILobby>();
+    Button* play = lobby ? lobby->PlayButton.Get() : nullptr;
+    if (!Usable(play)) return;
+    LobbyUpFor += Time::DeltaTime();
+    if (LobbyUpFor < LobbyDelay) return;
+    const RectTransform* r = play->GetComponent<RectTransform>();
+    if (!r) return;
+    const Vec2 at = r->ScreenRect().Center();
+    // Down this frame, up the next: a tap the button sees as a click.
+    if (TapPhase == 0)
+    {
+        Log::Info("Autopilot taps play", GetGameObject().GetName());
+        Input::InjectPointer(PointerPhase::Down, at);
+        TapPhase = 1;
+    }
+    else if (TapPhase == 1)
+    {
+        Input::InjectPointer(PointerPhase::Up, at);
+        TapPhase = 2;
+    }
+}
+
 void Autopilot::Drive()
 {
+    if (!Playground::Exist())
+    {
+        DriveLobby();
+        return;
+    }
     Pawn* worm = PlayerWorm();
     const bool running =
         Playground::Exist() && Playground::I().TarselState && Playground::I().TarselState->bRunning;

@@ -9,8 +9,9 @@
 // (boosts before food), and wander otherwise. It sprints (holds Space) for a share of the time that
 // differs from match to match. It answers the screens a match opens through their buttons: on
 // the revive offer it pays when it can, watches the advertisement once per match when it cannot, and
-// otherwise declines; on the game-over panel it plays again. All its randomness comes from the shared random
-// source.
+// otherwise declines; on the game-over panel the match screen's own answer alternates between playing again
+// and the lobby. In the lobby it taps the play button after a short look around. All its randomness comes
+// from the shared random source.
 #pragma once
 
 #include <vector>
@@ -41,6 +42,8 @@ public:
     float FoodSightRadius = 12;
     /// Seconds a screen stays up before the autopilot answers it (a person's reaction).
     float AnswerDelay = 1.2f;
+    /// Seconds the lobby stays up before the autopilot taps play.
+    float LobbyDelay = 2.5f;
     /// Where the pointer is held, as fractions of the screen, when the screen has no stick zone.
     Engine::Vec2 StickCentre{0.5f, 0.6f};
     /// Length of the drag as a share of the stick's reach (past its dead zone, short of its edge).
@@ -75,6 +78,8 @@ private:
     void AnswerScreens();
     void Sprint(bool bOn);
     void UpdateSprint();
+    /// In the lobby: a pointer tap on the play button once the lobby has been up for LobbyDelay.
+    void DriveLobby();
     Engine::Vec2 WallPush(Engine::Vec2 Head) const;
 
     Engine::Vec2 Steer{};
@@ -88,6 +93,8 @@ private:
     bool bUsedAdRevive = false;
     bool bSprinting = false;
     float SprintTimer = 0;
+    float LobbyUpFor = 0;
+    int TapPhase = 0;
     std::vector<Engine::Collider2D*> Seen;
     uint32_t PickupMask = 0;
     uint32_t BodyMask = 0;

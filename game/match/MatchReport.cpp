@@ -6,6 +6,8 @@
 #include "engine/app/Report.h"
 #include "engine/components/Collider2D.h"
 #include "engine/components/Rendering.h"
+#include "engine/core/HeapCounter.h"
+#include "engine/core/Time.h"
 #include "engine/scene/World.h"
 #include "framework/pool/TheObjectPool.h"
 #include "game/control/PawnController.h"
@@ -87,10 +89,50 @@ Json CauseCounts(const int (&by)[4])
         j[CauseName(static_cast<Cause>(i))] = by[i];
     return j;
 }
+
+struct SteadyWatch
+{
+    uint64_t AllocationsAtFrameEnd = 0;
+    float PlayingFor = 0;
+};
+SteadyWatch Watch;
+
+bool PlayerPlaying()
+{
+    if (!Playground::Exist()) return false;
+    const auto& state = Playground::I().TarselState;
+    if (!state || !state->bRunning) return false;
+    const PlayerController* pc = state->PController.Get();
+    const Pawn* p = pc ? pc->MyPawn.Get() : nullptr;
+    return p && p->bAlive;
+}
+
+/// Runs at the end of every frame: the allocations since the last frame's end belong to this frame.
+void CountFrameAllocations()
+{
+    const uint64_t now = Engine::HeapCounter::Count();
+    const long long frame = static_cast<long long>(now - Watch.AllocationsAtFrameEnd);
+    Watch.AllocationsAtFrameEnd = now;
+    const bool steady = Watch.PlayingFor >= SteadyAfterSeconds;
+    Watch.PlayingFor = PlayerPlaying() ? Watch.PlayingFor + Engine::Time::DeltaTime() : 0.0f;
+    if (!steady || !PlayerPlaying()) return;
+    Figures& f = Get();
+    ++f.SteadyFrames;
+    f.SteadyAllocations += frame;
+    f.SteadyFramesWithAllocations += frame > 0;
+    f.MaxAllocationsInASteadyFrame = std::max(f.MaxAllocationsInASteadyFrame, frame);
+}
+
+void ResetWatch()
+{
+    Watch = SteadyWatch{Engine::HeapCounter::Count(), 0.0f};
+}
 } // namespace
 
 void Install()
 {
+    Engine::World::Get().AddHook(Engine::World::Phase::EndOfFrame, &CountFrameAllocations);
+    Engine::World::Get().AddHook(Engine::World::Phase::Reset, &ResetWatch);
     Engine::Report::AddProvider(
         "match",
         [](Engine::Json& report)
@@ -138,6 +180,13 @@ void Install()
             m["samples"] = {
                 {"columns", {"time", "player_segments", "longest_ai_segments", "food_in_sight", "sprinting"}},
                 {"rows", samples}};
+            Engine::Json& heap = m["steady_play_allocations"];
+            heap["counted"] = Engine::HeapCounter::Available();
+            heap["frames"] = f.SteadyFrames;
+            heap["allocations"] = f.SteadyAllocations;
+            heap["per_frame"] = f.SteadyFrames ? double(f.SteadyAllocations) / double(f.SteadyFrames) : 0.0;
+            heap["frames_with_allocations"] = f.SteadyFramesWithAllocations;
+            heap["max_in_a_frame"] = f.MaxAllocationsInASteadyFrame;
 
             int longest = f.LongestWormSegments, longestScore = f.LongestWormScore;
             int alive = 0;
@@ -188,6 +237,11 @@ void Install()
 void MatchSampler::OnCreate()
 {
     PickupMask = Physics2D::LayerMask({"Pickups"});
+    // Room for hours of samples and thousands of lives up front, so steady play does not allocate.
+    Figures& f = Get();
+    if (f.Samples.capacity() < 8192) f.Samples.reserve(8192);
+    if (f.AILifetimes.capacity() < 8192) f.AILifetimes.reserve(8192);
+    Seen.reserve(1024);
 }
 
 void MatchSampler::OnUpdate()

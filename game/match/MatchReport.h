@@ -82,7 +82,16 @@ struct Figures
     std::vector<double> AILifeStart; ///< by worm ID: when the current life began
     std::vector<Sample> Samples;
     double SprintSeconds = 0; ///< time the player's worm spent sprinting
+    /// Heap allocations in steady play: frames of a running match with the player's worm alive for
+    /// at least SteadyAfterSeconds (so arena loads, revives and the screens between are left out).
+    long long SteadyFrames = 0;
+    long long SteadyAllocations = 0;
+    long long SteadyFramesWithAllocations = 0;
+    long long MaxAllocationsInASteadyFrame = 0;
 };
+
+/// Seconds of uninterrupted play after which frames count as steady.
+constexpr float SteadyAfterSeconds = 2.0f;
 
 Figures& Get();
 void Reset();

@@ -146,6 +146,7 @@ void Playground::TarselInit_EventOnInitResult(std::shared_ptr<PlaygroundState> S
     f.AILifeStart.assign(TarselState->AllControllers.size(), now);
     f.PlayerLives.push_back({.bRevive = false, .Start = now});
     Log::Info("Match started with " + std::to_string(f.Worms) + " worms", GetGameObject().GetName());
+    UIServices::ReportLevelStart();
 }
 
 // ---- score --------------------------------------------------------------------------------------
@@ -357,13 +358,22 @@ void Playground::SetGameOver()
 void Playground::OnGameOverClick(bool bReplayChoice)
 {
     bReplay = bReplayChoice;
-    // Statistics, the interstitial and the way back to the lobby belong to the application root; an
-    // arena started on its own (the only way for now) always plays again.
-    RestartLevel();
+    if (!UIServices::RootExists())
+    {
+        RestartLevel();
+        return;
+    }
+    int score = 0;
+    if (TarselState)
+        if (PlayerController* pc = TarselState->PController.Get()) score = pc->CummulativeWormScore;
+    UIServices::RecordMatch(score, static_cast<int>(Time::TimeSinceSceneLoad()));
+    if (UIServices::TryShowAd(this, "inter", false)) return;
+    LeavePlayground();
 }
 
 void Playground::OnAdDismissed()
 {
+    UIServices::SubscribeAds(this, false);
     LeavePlayground();
 }
 
@@ -382,10 +392,7 @@ void Playground::RestartLevel()
 
 void Playground::GoToLobby()
 {
-    if (Scenes::Exists(Constants::Scenes::LOBBY))
-        Scenes::Load(Constants::Scenes::LOBBY);
-    else
-        RestartLevel();
+    if (!UIServices::GoToLobby()) RestartLevel();
 }
 
 PawnSkin Playground::GetCachedSkin(const std::string& UID) const

@@ -6,8 +6,10 @@
 // worm ends with the score it keeps, an AI worm is revived at once away from the player, the
 // player's worm opens the revive offer one second later. AI deaths never change bRunning.
 //
-// Without the application root the arena runs on its own: no statistics, no advertisements, and
-// the game-over choice always restarts the arena.
+// Game over with the application root: the match is recorded in the profile's statistics, then an
+// interstitial may show, then the arena reloads (play again) or the lobby loads, behind the loading
+// overlay that the match screen raised with the choice. Without the application root the arena runs
+// on its own: no statistics, no advertisements, and the game-over choice always restarts the arena.
 #pragma once
 
 #include <functional>
@@ -19,6 +21,7 @@
 #include "engine/components/Rendering.h"
 #include "framework/core/Manager.h"
 #include "game/match/PlaygroundState.h"
+#include "game/ui/UIServices.h"
 #include "game/worm/PawnSkin.h"
 
 namespace Tarsel
@@ -32,7 +35,7 @@ class PickupSpawner;
 class UIPlayground;
 class VCamOrthoSmoothChange;
 
-class Playground : public Pelorin::AManager<Playground>
+class Playground : public Pelorin::AManager<Playground>, public IAdUsing
 {
 public:
     Playground() = default;
@@ -78,7 +81,9 @@ public:
     void PlayerWorm_EventOnScoreChange(Pawn* Who, int Prev, int Current, int DeltaScore);
     void OnReviveResult(bool bSuccess);
     void OnGameOverClick(bool bReplayChoice);
-    void OnAdDismissed();
+    /// The interstitial after game over has closed: leave as the player chose.
+    void OnAdDismissed() override;
+    void OnFinishAds(bool) override {}
 
     /// 1-based place of the player's controller by CummulativeWormScore among all controllers.
     int PlayerPlace() const;

@@ -6,6 +6,7 @@
 #include "game/match/Playground.h"
 #include "game/match/PlaygroundEnvironment.h"
 #include "game/match/PlaygroundState.h"
+#include "game/ui/UIServices.h"
 #include "game/worm/Pawn.h"
 #include "game/worm/PawnHead.h"
 
@@ -116,8 +117,9 @@ Routine PlaygroundInitialize::CreateWorm(Ref<PawnController> Owner, int ID)
     if (env && worm->Head) worm->Head->GetTransform().SetRotation(env->LastSpawnRotation);
     worm->ID = ID;
     owner->BeginPlay(worm);
-    std::string uid;
-    if (dynamic_cast<PlayerController*>(owner) == nullptr && Configs::Exist())
+    const bool bPlayer = dynamic_cast<PlayerController*>(owner) != nullptr;
+    std::string uid = bPlayer ? UIServices::PlayerSkin() : std::string();
+    if (!bPlayer && Configs::Exist())
     {
         const IntRange r = Configs::I().PlayConfig.InitialRoomScoreRange;
         worm->UpdateScore(Random::Range(r.X, r.Y));

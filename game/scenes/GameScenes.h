@@ -5,10 +5,15 @@
 namespace Tarsel
 {
 
-/// Registers the scene "Playground" and the templates "Configs", "BP_PlayerController",
+/// The first scene of the executable: it starts the application root and moves on to the lobby.
+inline constexpr const char* LoadingSceneName = "Loading";
+
+/// Registers the scenes "Loading", "Lobby" and "Playground", the templates "Configs", "BP_PlayerController",
 /// "BP_AIController", "BP_Worm", "BP_WormBody", "BP_PawnTail", "VFX_INVULNERABILITY",
-/// "DeltaScoreVisual" and the pickups' templates, and the match's report section.
+/// "DeltaScoreVisual", "SettingsPanel" and the pickups' templates, and the match's report section.
 void RegisterGame();
+/// The loading scene, the lobby and the lobby's pop-up templates (part of RegisterGame).
+void RegisterLobbyScenes();
 
 /// Sorting layers of the arena, lowest drawn first.
 namespace SortingLayers

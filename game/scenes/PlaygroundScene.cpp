@@ -189,6 +189,7 @@ void RegisterGame()
 {
     RegisterGameTemplates();
     Scenes::Register(Constants::Scenes::ZADARODU, BuildPlayground);
+    RegisterLobbyScenes();
     MatchReport::Install();
 }
 

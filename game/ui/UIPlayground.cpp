@@ -102,14 +102,21 @@ Pawn* UIPlayground::PlayerWorm()
 
 const Task* UIPlayground::ChooseMatchTask()
 {
-    const std::vector<Task>* tasks = Configs::GetTasks();
-    if (!tasks || tasks->empty()) return nullptr;
-    if (UIServices::RootExists() && !UIServices::HasLootbox())
-        for (const Task& t : *tasks)
+    const std::vector<Task>* all = Configs::GetTasks();
+    if (!all || all->empty()) return nullptr;
+    // A box reward needs a slot to land in: without the loot-box controller such tasks are not offered.
+    const bool bBoxes = UIServices::CanPlaceLootBoxes();
+    if (bBoxes && UIServices::RootExists() && !UIServices::HasLootbox())
+        for (const Task& t : *all)
             if (t.Reward.Type == "LootBox") return &t;
+    std::vector<const Task*> tasks;
+    tasks.reserve(all->size());
+    for (const Task& t : *all)
+        if (bBoxes || t.Reward.Type != "LootBox") tasks.push_back(&t);
+    if (tasks.empty()) return nullptr;
     // The last task is never drawn, unless it is the only one.
-    const int index = Random::Range(0, static_cast<int>(tasks->size()) - 1);
-    return &(*tasks)[static_cast<std::size_t>(index)];
+    const int index = Random::Range(0, static_cast<int>(tasks.size()) - 1);
+    return tasks[static_cast<std::size_t>(index)];
 }
 
 void UIPlayground::Init()

@@ -1,5 +1,7 @@
 #include "game/ui/UIServices.h"
 
+#include "framework/items/Inventory.h"
+
 namespace Tarsel::UIServices
 {
 
@@ -54,6 +56,34 @@ bool TryShowAd(IAdUsing* User, std::string_view Placement, bool bRewarded)
 void SubscribeAds(IAdUsing* User, bool bSubscribe)
 {
     if (Hooks().SubscribeAds) Hooks().SubscribeAds(User, bSubscribe);
+}
+
+std::string PlayerSkin()
+{
+    if (RootExists() && Hooks().PlayerSkin) return Hooks().PlayerSkin();
+    return {};
+}
+
+void RecordMatch(int Score, int Seconds)
+{
+    if (RootExists() && Hooks().RecordMatch) Hooks().RecordMatch(Score, Seconds);
+}
+
+void ReportLevelStart()
+{
+    if (RootExists() && Hooks().ReportLevelStart) Hooks().ReportLevelStart();
+}
+
+bool GoToLobby()
+{
+    if (!RootExists() || !Hooks().GoToLobby) return false;
+    Hooks().GoToLobby();
+    return true;
+}
+
+bool CanPlaceLootBoxes()
+{
+    return static_cast<bool>(Pelorin::Inventory::Hooks.AddLootBox);
 }
 
 } // namespace Tarsel::UIServices

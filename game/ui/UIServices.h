@@ -1,6 +1,7 @@
-// What the match screen needs from the application root and its services, reached through hooks.
+// What the match and its screen need from the application root and its services, reached through
+// hooks.
 //
-// The match screen also runs in an arena started on its own, where no application root exists. The
+// The match and its screen also run in an arena started on its own, where no application root exists. The
 // root fills UIServices::Hooks in once at start-up (and clears them when it is destroyed); an unset
 // hook answers as if that service did not exist, which is exactly the "no application root" case:
 // no inventory, no profile name, no loot boxes, no advertisements, no review prompt, no lobby.
@@ -52,6 +53,14 @@ struct HookTable
     std::function<bool(IAdUsing* User, std::string_view Placement, bool bRewarded)> TryShowAd;
     /// Adds (true) or removes (false) both callbacks of `User` at the advertisement service.
     std::function<void(IAdUsing* User, bool bSubscribe)> SubscribeAds;
+    /// The skin UID the player's worm wears.
+    std::function<std::string()> PlayerSkin;
+    /// Records a finished match in the profile's statistics (score, whole seconds played).
+    std::function<void(int Score, int Seconds)> RecordMatch;
+    /// Reports that a match has started.
+    std::function<void()> ReportLevelStart;
+    /// Leaves the arena for the lobby.
+    std::function<void()> GoToLobby;
 };
 
 /// The hooks; empty until the application root fills them in.
@@ -68,6 +77,15 @@ bool LobbyExists();
 bool HasLoadedAd(bool bRewarded);
 bool TryShowAd(IAdUsing* User, std::string_view Placement, bool bRewarded);
 void SubscribeAds(IAdUsing* User, bool bSubscribe);
+/// The profile's skin when the root exists, else empty (the arena picks one).
+std::string PlayerSkin();
+void RecordMatch(int Score, int Seconds);
+void ReportLevelStart();
+/// False (nothing done) when there is no way to the lobby.
+bool GoToLobby();
+/// A loot box can be placed in a slot (the loot-box controller exists); a task rewarding a box is
+/// offered only then.
+bool CanPlaceLootBoxes();
 
 } // namespace UIServices
 

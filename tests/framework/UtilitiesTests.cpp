@@ -229,7 +229,7 @@ TEST(ExtensionMethods, LoadSpritePutsTheLoadedSpriteIntoTheImageOrLeavesIt)
     EXPECT_FALSE(image->HasSprite());
 
     const Engine::RoutineHandle found =
-        host->StartRoutine(X::LoadSprite(image, "ShopResources/shop_boost_pack.png"));
+        host->StartRoutine(X::LoadSprite(image, "ShopResources/shop_coins.png"));
     for (int i = 0; i < 10 && Engine::World::Get().IsRoutineRunning(found); ++i) Engine::World::Get().Step(1 / 60.f);
     EXPECT_FALSE(Engine::World::Get().IsRoutineRunning(found));
     EXPECT_TRUE(image->HasSprite());

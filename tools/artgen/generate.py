@@ -32,7 +32,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from concurrent.futures import ProcessPoolExecutor  # noqa: E402
 
 import arena  # noqa: E402
+import boxes  # noqa: E402
 import audio  # noqa: E402
+import lobby  # noqa: E402
 import output  # noqa: E402
 import palette  # noqa: E402
 import pickups  # noqa: E402
@@ -53,6 +55,11 @@ def _skin_parts(skin):
     return skins.sprites(skin)
 
 
+def _ui_jobs():
+    """The pieces of the UI atlas: the screens' own, then the lobby's box art."""
+    return ui.jobs() + boxes.jobs()
+
+
 def build_jobs():
     """Every drawing job as key -> (function, args, kwargs), in a fixed order."""
     jobs = {}
@@ -62,15 +69,17 @@ def build_jobs():
         jobs["pickup:" + name] = (fn, args, kw)
     for path, fn, args, kw in pickups.icon_jobs():
         jobs["file:" + path] = (fn, args, kw)
-    for name, fn, args, kw in ui.jobs():
+    for name, fn, args, kw in _ui_jobs():
         jobs["ui:" + name] = (fn, args, kw)
     for name in sorted(arena.BACKGROUNDS):
         jobs["bg:" + name] = (arena.tile, (name,), None)
     jobs["wall"] = (arena.wall, (), None)
     jobs["walltile"] = (arena.wall_tile, (), None)
     for uid in sorted(shop.SHOP_ITEMS):
-        jobs["shop:" + uid] = (shop.SHOP_ITEMS[uid], (), None)
+        jobs["shop:" + uid] = (*shop.SHOP_ITEMS[uid], None)
     jobs["appicon"] = (shop.app_icon, (), None)
+    for path, fn, args in lobby.jobs():
+        jobs["lobby:" + path] = (fn, args, None)
     for name in sorted(audio.EFFECTS):
         jobs["sfx:" + name] = (audio.effect, (name,), None)
     for name in sorted(audio.MUSIC):
@@ -96,7 +105,7 @@ def write(res, out):
     """Writes every result under out; returns what the contact sheet shows."""
     p = lambda *parts: os.path.join(out, *parts)  # noqa: E731
     shown = {"skins": [], "pickups": [], "boosts": [], "ui": [], "frames": [], "arena": [],
-             "shop": []}
+             "shop": [], "lobby": []}
 
     # worm skins
     atlas = output.Atlas(width=2048, ppu=skins.PPU)
@@ -126,7 +135,7 @@ def write(res, out):
 
     # screens
     atlas = output.Atlas(width=2048, ppu=100)
-    for name, fn, args, kw in ui.jobs():
+    for name, fn, args, kw in _ui_jobs():
         img, border = _split(res["ui:" + name])
         atlas.add(name, img, border=border)
         if border:
@@ -166,6 +175,9 @@ def write(res, out):
     output.save_png(img, p("Icons", "app_icon.png"))
     shown["shop"].append(("app_icon", sheet.thumb(img, 256)))
 
+    # lobby
+    shown["lobby"] = lobby.save(res, p, output)
+
     # sound
     for name in sorted(audio.EFFECTS):
         output.save_wav(res["sfx:" + name], p("Audio", name + ".wav"), audio.SFX_RATE)
@@ -187,6 +199,7 @@ def contact_sheet(shown, path):
     sh.section("UI frames, 9-slice borders [left, bottom, right, top]  (Atlases/UI)", shown["frames"])
     sh.section("Arena  (%s)" % PLAYGROUND, shown["arena"])
     sh.section("Shop pictures (ShopResources) and app icon (Icons)", shown["shop"])
+    sh.section("Lobby  (%s)" % lobby.LOBBY, shown["lobby"])
     sh.section("Palette", sheet.swatches(sorted(palette.HEX)))
     output.ensure_dir(path)
     sh.render(path)

@@ -67,7 +67,7 @@ class Sheet:
             else:
                 label, img = what
                 x, yy, w = pos
-                page.alpha_composite(img, (x + (w - img.width) // 2, yy))
+                page.alpha_composite(img.convert("RGBA"), (x + (w - img.width) // 2, yy))
                 tw = label_f.getlength(label)
                 d.text((x + (w - tw) / 2, yy + img.height + 6), label, font=label_f, fill=INK)
         page.convert("RGB").save(path, format="PNG", optimize=False, compress_level=9)

@@ -48,60 +48,27 @@ def coins(stacks, loose, sparkle=False):
     return cv.image()
 
 
-def coins_small():
-    return coins([(128, 190, 3)], [(92, 196, 26)])
+def coin_pack():
+    return coins([(96, 196, 4), (156, 190, 6)], [(70, 204, 26), (180, 208, 24)], sparkle=True)
 
 
-def coins_medium():
-    return coins([(96, 196, 4), (156, 190, 6)], [(70, 204, 26), (180, 208, 24)])
-
-
-def coins_large():
-    return coins([(70, 200, 5), (128, 188, 9), (186, 198, 6)],
-                 [(52, 210, 24), (206, 214, 22), (120, 214, 26), (160, 94, 22)], sparkle=True)
-
-
-def boost_pack():
+def boost(symbol, color):
+    """One boost's badge on a halo of its own colour, as the boost pickups look in the arena."""
     cv = Canvas(SHOP, SHOP)
-    X, Y = cv.xy
-    spot(cv, 128, 128, 124, rgb("#BFF4FF"), alpha=0.8)
-    spots = [(84, 88, -12), (172, 88, 12), (84, 172, -6), (172, 172, 8)]
-    for (uid, impl, sym, col), (x, y, rot) in zip(pickups.BOOSTS, spots):
-        img = pickups.badge(sym, col, size=112, halo=False).rotate(rot, resample=Image.BICUBIC)
-        cv.stamp(img, x - 56, y - 56)
-    return cv.image()
-
-
-def skin_pack():
-    cv = Canvas(SHOP, SHOP)
-    X, Y = cv.xy
-    spot(cv, 128, 128, 124, rgb("#E3C8FF"), alpha=0.8)
-    picks = [("6", 70, 150, -18), ("14", 128, 110, 0), ("10", 186, 150, 18)]
-    by_uid = {s["UID"]: s for s in skins.SKINS}
-    for uid, x, y, rot in (picks[0], picks[2], picks[1]):
-        head = skins.draw_head(by_uid[uid]).rotate(rot, resample=Image.BICUBIC)
-        cv.stamp(head, x - head.width / 2, y - head.height / 2)
-    return cv.image()
-
-
-def supply():
-    cv = Canvas(SHOP, SHOP)
-    X, Y = cv.xy
-    spot(cv, 128, 130, 124, rgb("#FFF2A8"), alpha=0.8)
-    icons.draw(cv, "gift", 128, 136, 86, ow=7)
-    for sx, sy, s in ((206, 60, 20), (46, 84, 14), (214, 180, 12)):
+    spot(cv, 128, 132, 124, rgb(color), alpha=0.45)
+    img = pickups.badge(symbol, color, size=176, halo=False)
+    cv.stamp(img, 128 - 88, 132 - 88)
+    for sx, sy, s in ((204, 58, 20), (50, 76, 13), (212, 196, 11)):
         icons.draw(cv, "sparkle", sx, sy, s, ow=0, drop=False)
     return cv.image()
 
 
-SHOP_ITEMS = {
-    "shop_coins_small": coins_small,
-    "shop_coins_medium": coins_medium,
-    "shop_coins_large": coins_large,
-    "shop_boost_pack": boost_pack,
-    "shop_skin_pack": skin_pack,
-    "shop_supply": supply,
-}
+# Picture of each shop offer by the offer's UID (content/Config/ShopConfig.json uses the same UIDs):
+# the drawing function and its arguments.
+BOOST_PICTURES = {"SpeedUp": "shop_boost_speed", "PickupRadiusInc": "shop_boost_magnet",
+                  "CameraFOVInc": "shop_boost_view", "Invulnerability": "shop_boost_shield"}
+SHOP_ITEMS = {"shop_coins": (coin_pack, ())}
+SHOP_ITEMS.update({BOOST_PICTURES[uid]: (boost, (sym, col)) for uid, _impl, sym, col in pickups.BOOSTS})
 
 
 def app_icon(size=512):

@@ -44,6 +44,19 @@ TEST(Json, ParseNeverThrows)
     EXPECT_TRUE(ParseJson(std::string(JsonMaxDepth, '[') + std::string(JsonMaxDepth, ']'), j));
 }
 
+TEST(Json, ParseErrorsAreShortAndNameThePosition)
+{
+    // A store cut off in the middle of a long text: the reason must not carry the text along.
+    const std::string secret(1 << 20, 'q');
+    const std::string truncated = R"({"k":{"t":"s","v":")" + secret;
+    Json j;
+    std::string error;
+    ASSERT_FALSE(ParseJson(truncated, j, &error));
+    EXPECT_LE(error.size(), MaxParseErrorLength + 40) << error.substr(0, 300);
+    EXPECT_EQ(error.find("qqqq"), std::string::npos);
+    EXPECT_NE(error.find("of " + std::to_string(truncated.size()) + ")"), std::string::npos) << error;
+}
+
 TEST(Json, ObjectsKeepInsertionOrder)
 {
     Json j;

@@ -18,6 +18,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 using namespace Engine;
 namespace fs = std::filesystem;
 
@@ -66,7 +70,7 @@ protected:
     {
         std::vector<std::string> names;
         for (auto& e : fs::directory_iterator(Dir))
-            names.push_back(e.path().filename().string());
+            if (e.path().filename() != "prefs.lock") names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -329,12 +333,67 @@ TEST_F(PrefsFile, FailedWriteIsReportedAndKeepsTheChanges)
     ASSERT_EQ(Log::Captured().size(), 1u);
     EXPECT_EQ(Log::Captured()[0].Level, LogLevel::Error);
     EXPECT_NE(Log::Captured()[0].Message.find(Store().string()), std::string::npos);
-    EXPECT_FALSE(fs::exists(Dir / "prefs.json.tmp"));
+    EXPECT_EQ(Files(), std::vector<std::string>{"prefs.json"}); // the folder in the way, no temporary file
 
     fs::remove(Store());
     EXPECT_TRUE(Prefs::Flush());
     Reopen();
     EXPECT_EQ(Prefs::GetInt("a"), 1);
+}
+
+TEST_F(PrefsFile, FailedWritesBackOffAndAreLoggedOncePerKind)
+{
+    Prefs::Open(Dir.string());
+    Prefs::SetInt("a", 1);
+    fs::create_directory(Store()); // every rename fails the same way
+    Log::ClearCapture();
+    // Five minutes of frames at 60 a second.
+    double t = 0;
+    for (; t < 300; t += 1.0 / 60)
+        Prefs::Tick(t);
+    ASSERT_EQ(Log::Captured().size(), 1u);
+    EXPECT_EQ(Log::Captured()[0].Level, LogLevel::Error);
+
+    fs::remove(Store());
+    Log::ClearCapture();
+    for (const double end = t + 61; t < end && Prefs::WriteCount() == 0; t += 1.0 / 60)
+        Prefs::Tick(t);
+    ASSERT_EQ(Prefs::WriteCount(), 1); // the longest delay is a minute
+    ASSERT_EQ(Log::Captured().size(), 1u);
+    const std::string& back = Log::Captured()[0].Message;
+    // Delays of 1, 2, 4 ... 60 seconds: about a dozen attempts in five minutes, not 18000.
+    const auto at = back.find("after ");
+    ASSERT_NE(at, std::string::npos) << back;
+    const int attempts = std::atoi(back.c_str() + at + 6);
+    EXPECT_GE(attempts, 5);
+    EXPECT_LE(attempts, 14);
+    Reopen();
+    EXPECT_EQ(Prefs::GetInt("a"), 1);
+}
+
+TEST_F(PrefsFile, ASecondGameOnTheFolderSavesNothing)
+{
+    // Another process holding the folder: flock conflicts between separate opens of the file.
+    WriteText(Dir / "prefs.lock", "4242\n");
+    const int other = ::open((Dir / "prefs.lock").c_str(), O_RDWR);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+
+    Log::ClearCapture();
+    EXPECT_FALSE(Prefs::Open(Dir.string()));
+    ASSERT_FALSE(Log::Captured().empty());
+    EXPECT_NE(Log::Captured()[0].Message.find("in use by another running game (process 4242)"),
+              std::string::npos)
+        << Log::Captured()[0].Message;
+    Prefs::SetInt("coins", 5);
+    EXPECT_FALSE(Prefs::Flush());
+    EXPECT_FALSE(fs::exists(Store()));
+
+    ::close(other);
+    EXPECT_TRUE(Prefs::Open(Dir.string()));
+    Prefs::SetInt("coins", 6);
+    EXPECT_TRUE(Prefs::Flush());
+    EXPECT_EQ(ReadText(Dir / "prefs.lock"), std::to_string(::getpid()) + "\n");
 }
 
 TEST(Prefs, DefaultDataDirFollowsTheXdgRules)

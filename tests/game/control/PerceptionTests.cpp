@@ -1,4 +1,4 @@
-// AI perception through the real template: lists per layer, the first-entered tie rule, pickups
+// AI perception through the real template: lists per layer, the first-seen tie rule, pickups
 // leaving sight when collected, the own body kept out through the ignore list, borders leaving sight.
 #include "tests/game/pickups/PickupTestSupport.h"
 
@@ -44,6 +44,8 @@ TEST_F(Perception, OfTwoPickupsAtTheSameDistanceTheFirstToEnterIsNearest)
 {
     PickupItem* first = PlaceFood({0, 5, 0});
     Step(2);
+    // Sight is brought up to date when asked: the worm's question now is what sees `first` first.
+    ASSERT_EQ(Sight->GetNearestPickup(), &first->GetGameObject());
     PickupItem* second = PlaceFood({5, 0, 0});
     Step(2);
     ASSERT_EQ(Sight->InSight(Sight->PickupLayerIndex)->size(), 2u);

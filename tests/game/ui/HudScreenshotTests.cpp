@@ -170,6 +170,7 @@ TEST_F(HudScreens, GameOverPopupAfterDeclining)
 
 TEST_F(HudScreens, BothGameOverChoicesLeaveThroughTheOverlayIntoANewMatch)
 {
+    Root.bAdShows = false; // no interstitial holds the way out
     for (bool bRestart : {true, false})
     {
         SCOPED_TRACE(bRestart ? "play again" : "lobby");
@@ -187,7 +188,7 @@ TEST_F(HudScreens, BothGameOverChoicesLeaveThroughTheOverlayIntoANewMatch)
         for (int i = 0; i < 600 && MatchReport::Get().Matches < 2; ++i)
             Step();
         EXPECT_FALSE(loader) << "the old arena is gone";
-        ASSERT_EQ(MatchReport::Get().Matches, 2) << "the arena without a lobby always plays again";
+        ASSERT_EQ(MatchReport::Get().Matches, 2) << "with no way to a lobby the arena plays again";
         EXPECT_TRUE(Ui().Loader->GetGameObject().ActiveSelf()) << "the new arena opens behind the overlay";
         StepSeconds(0.6);
         EXPECT_FALSE(Ui().Loader->GetGameObject().ActiveSelf());

@@ -53,12 +53,16 @@ TEST_F(Tasks, ChoiceTakesTheLootBoxTaskWhenNoneIsHeldAndNeverDrawsTheLastTask)
         bool bHasLootbox;
         int LootTaskIndex; ///< -1: no task rewards a loot box
         std::set<int> Expected;
+        bool bBoxSlots = true; ///< a loot-box controller can place a won box
     };
     const Case cases[] = {
         {"loot box held", true, true, 2, {0, 1, 2, 3}},
         {"no loot box held", true, false, 2, {2}},
         {"no loot-box task", true, false, -1, {0, 1, 2, 3}},
         {"no application root", false, false, 2, {0, 1, 2, 3}},
+        // A box won without slots would be lost: such a task is never offered.
+        {"no loot-box controller", true, false, 2, {0, 1, 3}, false},
+        {"no root, no loot-box controller", false, false, 2, {0, 1, 3}, false},
     };
     for (const Case& c : cases)
     {
@@ -71,6 +75,8 @@ TEST_F(Tasks, ChoiceTakesTheLootBoxTaskWhenNoneIsHeldAndNeverDrawsTheLastTask)
         UIServices::Hooks() = {};
         Root.bHasLootbox = c.bHasLootbox;
         if (c.bRoot) Root.Install();
+        Pelorin::Inventory::Hooks.AddLootBox = nullptr;
+        if (c.bBoxSlots) Pelorin::Inventory::Hooks.AddLootBox = [](const std::string&) { return 0; };
         std::set<int> drawn;
         for (int i = 0; i < 400; ++i)
         {
@@ -80,6 +86,7 @@ TEST_F(Tasks, ChoiceTakesTheLootBoxTaskWhenNoneIsHeldAndNeverDrawsTheLastTask)
         }
         EXPECT_EQ(drawn, c.Expected);
     }
+    Pelorin::Inventory::Hooks.AddLootBox = nullptr;
 
     Configs::Destroy(true);
     MakeHudConfigs({Survive(30)});

@@ -1,0 +1,98 @@
+// TarselGame: the application root. One instance for the whole run (it survives every scene change);
+// it owns the long-lived services as components on its own object and starts them once, in a fixed
+// order, when the loading scene asks (StartUp). It then takes the player from the loading scene to the
+// lobby and back whenever a match ends.
+//
+// START-UP ORDER (StartUp; each step is reported to StartUpObserver when one is set):
+//   "User"       the profile and the inventory are loaded (User::BeginPlay)
+//   "Analytics"  the analytics facade starts its services (Analytics::Init)
+//   "Locale"     the texts start loading; when they are ready the root is told (OnLocaleReady)
+//   "Haptics"    the haptics switch follows the saved setting "Vibration" (1 = on, anything else off)
+//   "Save"       the profile is saved
+// Services of later layers plug in here, each as a field that may be absent (every caller checks):
+// the loot-box controller after "Analytics" (with the reward handler GrantReward), the advertisements
+// after "Locale", local notifications from OnLocaleReady. Until the loot-box controller exists the
+// match offers no task whose reward is a loot box.
+//
+// A root made on demand (TarselGame::I() with no loading scene, as when the lobby is started on its
+// own) finds no LoadingGameMode and simply does not wait for one.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "framework/core/Manager.h"
+#include "framework/items/Item.h"
+
+namespace Pelorin
+{
+class Locale;
+}
+
+namespace Tarsel
+{
+
+class User;
+class Analytics;
+class LoadingGameMode;
+
+class TarselGame : public Pelorin::AManager<TarselGame>
+{
+public:
+    TarselGame() { bReceivesUpdate = false; }
+    TarselGame(const TarselGame& o) : Pelorin::AManager<TarselGame>(o) {}
+
+    Engine::Ref<Tarsel::User> User;
+    Engine::Ref<Tarsel::Analytics> Analytics;
+    Engine::Ref<Pelorin::Locale> Locale;
+
+    /// Sees every start-up step by name as it runs (tests record the order).
+    static inline std::function<void(std::string_view Step)> StartUpObserver;
+
+    /// Starts the services (order above). Runs once per root; later calls do nothing.
+    void StartUp() override;
+    bool IsStarted() const { return bStarted; }
+    /// Goes to the lobby: loads the scene "Lobby" and resets the length offer of the next match.
+    void LoadLobby();
+    /// Adds a reward to the inventory at once (the counter shows it without flying icons) and shows it
+    /// on the lobby screen when there is one. Nothing for no reward or an empty one.
+    void GrantReward(const std::vector<Pelorin::Item>* Reward);
+
+    /// The player holds a loot box in a slot. False while no loot-box controller exists.
+    bool HasLootbox() const;
+    /// Saves the profile when the root and its user exist.
+    static void Save();
+    /// The inventory holds at least one "ADSFREE" item of UID "ADSFREE".
+    static bool HasAdsfree();
+    /// The profile's statistic, or 0 without a root.
+    static int GetStat(std::string_view Key);
+
+    void OnStart() override;
+    void OnDestroy() override;
+
+protected:
+    bool DontDOnLoad() const override { return true; }
+    /// Makes the services that the scene did not place on the root's object, and installs the hooks
+    /// through which the match and the framework reach them.
+    void Init() override;
+
+private:
+    void Loader_EventOnLoadingComplete();
+    void OnLocaleReady(bool bSuccess);
+    void InstallHooks();
+    static void ClearHooks();
+    void Step(std::string_view Name);
+    Engine::Ref<LoadingGameMode> Loading;
+    Engine::EventToken LocaleToken;
+    bool bStarted = false;
+};
+
+/// The saved haptics setting: "Vibration" (1 on, anything else off; absent: off).
+bool SavedHapticsOn();
+/// Switches haptics and stores the setting under "Vibration" (1 / 0) and the framework's "VibrOnOff".
+void SetHaptics(bool bOn);
+
+} // namespace Tarsel

@@ -1,0 +1,38 @@
+#include "game/ui/shop/ShopServices.h"
+
+#include "game/app/ConfigAssets.h"
+#include "game/app/Constants.h"
+
+namespace Tarsel::ShopServices
+{
+
+HookTable& Hooks()
+{
+    static HookTable hooks;
+    return hooks;
+}
+
+std::string ActiveSkin()
+{
+    return Hooks().ActiveSkin ? Hooks().ActiveSkin() : std::string();
+}
+
+bool WearSkin(const std::string& UID)
+{
+    if (!Hooks().WearSkin) return false;
+    Hooks().WearSkin(UID);
+    return true;
+}
+
+void ResourceEffect(Engine::Vec2 From, const Pelorin::Item& Granted)
+{
+    if (Hooks().ResourceEffect) Hooks().ResourceEffect(From, Granted);
+}
+
+bool IsShopTile(const ShopItemData& Offer)
+{
+    const std::string& type = Offer.ItemWithPrice.Data.Type;
+    return Offer.SKU == "ads" && (type == Constants::Inv::ResType || type == Constants::Inv::Powerup);
+}
+
+} // namespace Tarsel::ShopServices
