@@ -1,5 +1,6 @@
 #include "game/control/PlayerController.h"
 
+#include "engine/input/Input.h"
 #include "engine/math/Math.h"
 #include "game/match/Playground.h"
 #include "game/pickups/Effects.h"
@@ -78,11 +79,12 @@ Vec2 PlayerController::GetMoveDirection()
 
 Vec2 PlayerController::GetKeyboardInput() const
 {
+    // W/A/S/D, or the arrow keys (a key and its arrow count once).
     Vec2 v{};
-    if (PlayerInput::KeyHeld('A')) v.X -= 1;
-    if (PlayerInput::KeyHeld('D')) v.X += 1;
-    if (PlayerInput::KeyHeld('W')) v.Y += 1;
-    if (PlayerInput::KeyHeld('S')) v.Y -= 1;
+    if (PlayerInput::KeyHeld('A') || Input::GetKey(Key::Left)) v.X -= 1;
+    if (PlayerInput::KeyHeld('D') || Input::GetKey(Key::Right)) v.X += 1;
+    if (PlayerInput::KeyHeld('W') || Input::GetKey(Key::Up)) v.Y += 1;
+    if (PlayerInput::KeyHeld('S') || Input::GetKey(Key::Down)) v.Y -= 1;
     return v;
 }
 

@@ -149,6 +149,7 @@ void BuildPlayground()
     GameObject* uiGo = GameObject::Create("UIPlayground");
     auto* ui = uiGo->AddComponent<UIPlayground>();
     uiGo->AddComponent<PointerJoystick>();
+    uiGo->AddComponent<EscapeKey>();
     ui->MessageText = message;
 
     GameObject* matchGo = GameObject::Create("Playground");
