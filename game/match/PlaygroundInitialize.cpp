@@ -68,6 +68,12 @@ Routine PlaygroundInitialize::BuildMatch()
     }
     for (int i = 0; i < static_cast<int>(state->AllControllers.size()); ++i)
         co_await CreateWorm(state->AllControllers[static_cast<std::size_t>(i)], i);
+    // Without the player's worm there is no match to play (a template that loads but makes no worm).
+    if (!state->PController || !state->PController->MyPawn)
+    {
+        Fail("The worm template \"BP_Worm\" made no worm for the player");
+        co_return;
+    }
     EventOnInitResult.Raise(state);
 }
 
