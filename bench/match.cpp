@@ -10,7 +10,8 @@
 //
 // Counters: ns per frame is the benchmark's time; "ns/seg" is the time per body segment and frame;
 // "allocs/frame" counts heap allocations per frame after warm-up (engine/core/HeapCounter);
-// "deaths/frame" shows how much dying and reviving went on meanwhile.
+// "deaths/frame" shows how much dying and reviving went on meanwhile; "setup_s" and "setup_frames"
+// are the wall time and frames from loading the arena to a running match.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -41,6 +42,9 @@ constexpr float ShippedArenaSide = 240.0f;
 constexpr float ShippedSegments = 270.0f;
 
 Tarsel::Autopilot* Pilot = nullptr;
+/// Wall seconds from loading the arena to a running match, and the frames that took, of the last start.
+double SetupSeconds = 0;
+int SetupFrames = 0;
 
 void Frame()
 {
@@ -88,8 +92,12 @@ bool StartArena(const std::function<void(Tarsel::Configs&)>& edit, float side, i
     Scenes::LoadNow("Playground");
     if (side > 0) GrowArena(side, worms);
     Pilot = Tarsel::Autopilot::Install();
-    for (int i = 0; i < 20000 && !(Tarsel::Playground::Exist() && Tarsel::Playground::I().TarselState); ++i)
+    const auto setupStart = std::chrono::steady_clock::now();
+    SetupFrames = 0;
+    for (; SetupFrames < 20000 && !(Tarsel::Playground::Exist() && Tarsel::Playground::I().TarselState);
+         ++SetupFrames)
         Frame();
+    SetupSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - setupStart).count();
     if (!Tarsel::Playground::Exist() || !Tarsel::Playground::I().TarselState) return false;
     if (Tarsel::PlayerController* pc = Tarsel::Playground::I().TarselState->PController.Get())
         if (Tarsel::Pawn* p = pc->MyPawn.Get()) p->EventOnWormDead.Clear();
@@ -124,6 +132,8 @@ void RunFrames(benchmark::State& state)
         std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
     const uint64_t allocs = HeapCounter::Count() - allocsBefore;
     state.counters["segments"] = segments;
+    state.counters["setup_s"] = SetupSeconds;
+    state.counters["setup_frames"] = SetupFrames;
     state.counters["worms"] = worms;
     state.counters["allocs/frame"] = frames ? double(allocs) / double(frames) : 0.0;
     state.counters["deaths/frame"] =

@@ -150,7 +150,8 @@ std::string Usage()
            "  --script FILE          replay timed pointer and key events\n"
            "  --autoplay             the player's worm steers itself\n"
            "  --lang CODE            language of the texts (en, ru)\n"
-           "  --size WxH             window size, 160..8192 a side (default 540x960)\n";
+           "  --size WxH             window size, 160..8192 a side (default 540x960)\n"
+           "  --ads MODE             stand-in advertisements: fill, nofill, slow, failshow, hang\n";
 }
 
 bool ParseArgs(int argc, char** argv, AppOptions& o, std::string& error)
@@ -218,6 +219,14 @@ bool ParseArgs(int argc, char** argv, AppOptions& o, std::string& error)
                            "--screenshot-at is given more than " + std::to_string(MaxScreenshots) + " times",
                        false;
             o.ScreenshotFrames.push_back(f);
+        }
+        else if (a == "--ads")
+        {
+            if (!(v = need("a mode"))) return false;
+            const std::string m = v;
+            if (m != "fill" && m != "nofill" && m != "slow" && m != "failshow" && m != "hang")
+                return error = "--ads needs one of fill, nofill, slow, failshow, hang", false;
+            o.AdsMode = m;
         }
         else if (a == "--size")
         {

@@ -34,6 +34,9 @@ struct AppOptions
     std::vector<long> ScreenshotFrames;
     std::string ScriptFile;
     std::string Lang;
+    /// Behaviour of the stand-in advertisement service: fill, nofill, slow, failshow, hang (empty: as
+    /// configured).
+    std::string AdsMode;
     int Width = 540, Height = 960;
 };
 

@@ -58,8 +58,8 @@ void Scan()
         Log::Error("Content folder not found: " + c.Root);
         return;
     }
-    for (auto it = fs::recursive_directory_iterator(c.Root, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
+    for (auto it = fs::recursive_directory_iterator(c.Root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
     {
         if (!it->is_regular_file(ec)) continue;
         fs::path p = it->path();
@@ -96,7 +96,10 @@ bool ReadFile(const std::string& path, std::string& out)
     return true;
 }
 
-void DropPending() { C().Pending.clear(); }
+void DropPending()
+{
+    C().Pending.clear();
+}
 
 void EnsurePumpHook()
 {
@@ -113,14 +116,16 @@ template <typename T> AssetHandle<T> Enqueue(std::string_view address, std::func
     auto h = std::make_shared<AssetOperation<T>>();
     h->Address = address;
     int64_t frame = Time::FrameCount();
-    C().Pending.push_back([work, frame, h]() mutable {
-        // Completes on a later frame than the one that asked.
-        if (Time::FrameCount() <= frame) return false;
-        h->bSucceeded = work(h->Result);
-        h->bDone = true;
-        h.reset();
-        return true;
-    });
+    C().Pending.push_back(
+        [work, frame, h]() mutable
+        {
+            // Completes on a later frame than the one that asked.
+            if (Time::FrameCount() <= frame) return false;
+            h->bSucceeded = work(h->Result);
+            h->bDone = true;
+            h.reset();
+            return true;
+        });
     return h;
 }
 } // namespace
@@ -134,7 +139,10 @@ void SetContentRoot(const std::string& dir)
     c.Atlases.clear();
 }
 
-const std::string& ContentRoot() { return C().Root; }
+const std::string& ContentRoot()
+{
+    return C().Root;
+}
 
 std::string Resolve(std::string_view address)
 {
@@ -145,7 +153,8 @@ std::string Resolve(std::string_view address)
     {
         std::string key = "ambiguous:" + std::string(address);
         if (c.Reported.insert(key).second)
-            Log::Warning("Asset address '" + std::string(address) + "' matches several files; using the first");
+            Log::Warning("Asset address '" + std::string(address) +
+                         "' matches several files; using the first");
     }
     if (auto it = c.ByStem.find(address); it != c.ByStem.end()) return it->second;
     return {};
@@ -186,7 +195,10 @@ bool LoadJson(std::string_view address, Json& out)
     return true;
 }
 
-std::optional<Sprite> LoadSprite(std::string_view address) { return LoadSpriteImpl(address, true); }
+std::optional<Sprite> LoadSprite(std::string_view address)
+{
+    return LoadSpriteImpl(address, true);
+}
 
 namespace
 {
@@ -247,12 +259,29 @@ ClipId LoadClip(std::string_view address)
 
 AssetHandle<Sprite> LoadSpriteAsync(std::string_view address)
 {
+    // A sprite of an atlas already in memory needs no work: its handle is done before it is returned,
+    // so a routine awaiting it goes on in the same frame.
+    if (auto open = address.find('['); open != std::string_view::npos && address.back() == ']')
+        if (C().Atlases.count(address.substr(0, open)))
+        {
+            auto h = std::make_shared<AssetOperation<Sprite>>();
+            h->Address = address;
+            if (auto s = LoadSprite(address))
+            {
+                h->Result = *s;
+                h->bSucceeded = true;
+            }
+            h->bDone = true;
+            return h;
+        }
     std::string a(address);
-    return Enqueue<Sprite>(address, [a](Sprite& out) {
-        auto s = LoadSprite(a);
-        if (s) out = *s;
-        return s.has_value();
-    });
+    return Enqueue<Sprite>(address,
+                           [a](Sprite& out)
+                           {
+                               auto s = LoadSprite(a);
+                               if (s) out = *s;
+                               return s.has_value();
+                           });
 }
 
 AssetHandle<std::string> LoadTextAsync(std::string_view address)
@@ -264,15 +293,17 @@ AssetHandle<std::string> LoadTextAsync(std::string_view address)
 AssetHandle<std::string> LoadTemplateAsync(std::string_view address)
 {
     std::string a(address);
-    return Enqueue<std::string>(address, [a](std::string& out) {
-        if (!Templates::Exists(a))
-        {
-            ReportMissing(a, "template");
-            return false;
-        }
-        out = a;
-        return true;
-    });
+    return Enqueue<std::string>(address,
+                                [a](std::string& out)
+                                {
+                                    if (!Templates::Exists(a))
+                                    {
+                                        ReportMissing(a, "template");
+                                        return false;
+                                    }
+                                    out = a;
+                                    return true;
+                                });
 }
 
 AssetHandle<Ref<GameObject>> InstantiateAsync(std::string_view address, Transform* parent)
@@ -280,19 +311,26 @@ AssetHandle<Ref<GameObject>> InstantiateAsync(std::string_view address, Transfor
     std::string a(address);
     Ref<GameObject> parentRef(parent ? &parent->GetGameObject() : nullptr);
     bool hadParent = parent != nullptr;
-    return Enqueue<Ref<GameObject>>(address, [a, parentRef, hadParent](Ref<GameObject>& out) {
-        if (!Templates::Exists(a))
-        {
-            ReportMissing(a, "template");
-            return false;
-        }
-        if (hadParent && !parentRef) return false; // the parent went away meanwhile
-        out = Templates::Instantiate(a, parentRef ? &parentRef->GetTransform() : nullptr);
-        return static_cast<bool>(out);
-    });
+    return Enqueue<Ref<GameObject>>(address,
+                                    [a, parentRef, hadParent](Ref<GameObject>& out)
+                                    {
+                                        if (!Templates::Exists(a))
+                                        {
+                                            ReportMissing(a, "template");
+                                            return false;
+                                        }
+                                        if (hadParent && !parentRef)
+                                            return false; // the parent went away meanwhile
+                                        out = Templates::Instantiate(a, parentRef ? &parentRef->GetTransform()
+                                                                                  : nullptr);
+                                        return static_cast<bool>(out);
+                                    });
 }
 
-void ReleaseInstance(GameObject* instance) { Destroy(instance); }
+void ReleaseInstance(GameObject* instance)
+{
+    Destroy(instance);
+}
 
 void Pump()
 {
@@ -304,6 +342,9 @@ void Pump()
         if (!w()) c.Pending.push_back(std::move(w));
 }
 
-int Pending() { return static_cast<int>(C().Pending.size()); }
+int Pending()
+{
+    return static_cast<int>(C().Pending.size());
+}
 
 } // namespace Engine::Assets

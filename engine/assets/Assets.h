@@ -6,8 +6,9 @@
 // "X.atlas.json"). Templates registered with Templates::Register are addressed by their name.
 //
 // Loads are synchronous (Load*) or asynchronous (Load*Async): an async handle completes on a later
-// frame, before OnUpdate, with a result or a failure, and a routine can `co_await` it. A missing
-// address fails (the first failure of each address is logged) and never crashes.
+// frame, before OnUpdate, with a result or a failure, and a routine can `co_await` it. A sprite of an
+// atlas already in memory needs no work and is done at once (the handle is returned done). A missing address
+// fails (the first failure of each address is logged) and never crashes.
 #pragma once
 
 #include <memory>

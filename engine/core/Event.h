@@ -48,11 +48,14 @@ public:
     /// Subscribes `target->fn`.
     template <typename T, typename R> void Add(T* target, R (T::*fn)(Args...))
     {
-        Key k = MakeKey(target, fn);
-        Entries.push_back({k, [target, fn](Args... a) { (target->*fn)(std::forward<Args>(a)...); }, true});
+        // Called through a plain function pointer: a member subscription never allocates.
+        Entries.push_back({MakeKey(target, fn), &MemberThunk<T, R>, {}, true});
     }
     /// Removes one subscription of `target->fn` (the latest added).
-    template <typename T, typename R> void Remove(T* target, R (T::*fn)(Args...)) { RemoveKey(MakeKey(target, fn)); }
+    template <typename T, typename R> void Remove(T* target, R (T::*fn)(Args...))
+    {
+        RemoveKey(MakeKey(target, fn));
+    }
 
     /// Subscribes a free function.
     void Add(void (*fn)(Args...))
@@ -60,7 +63,7 @@ public:
         Key k{};
         k.Target = nullptr;
         std::memcpy(k.Fn, &fn, sizeof(fn));
-        Entries.push_back({k, [fn](Args... a) { fn(std::forward<Args>(a)...); }, true});
+        Entries.push_back({k, &FreeThunk, {}, true});
     }
     void Remove(void (*fn)(Args...))
     {
@@ -74,7 +77,7 @@ public:
     {
         Key k{};
         k.Token = token.Value;
-        Entries.push_back({k, std::move(fn), true});
+        Entries.push_back({k, nullptr, std::move(fn), true});
     }
     void Remove(EventToken token)
     {
@@ -92,7 +95,8 @@ public:
     }
     void Clear()
     {
-        for (auto& e : Entries) e.Alive = false;
+        for (auto& e : Entries)
+            e.Alive = false;
         Compact();
     }
 
@@ -106,7 +110,8 @@ public:
     int ListenerCount() const
     {
         int n = 0;
-        for (auto& e : Entries) n += e.Alive;
+        for (auto& e : Entries)
+            n += e.Alive;
         return n;
     }
     explicit operator bool() const { return HasListeners(); }
@@ -122,7 +127,14 @@ public:
             if (!Entries[i].Alive) continue;
             // A deque keeps entries in place when a listener adds more, so no copy is needed;
             // removed entries are only marked until the outermost raise ends.
-            Entries[i].Fn(args...);
+            Entry& e = Entries[i];
+            if (e.Thunk)
+            {
+                const Key k = e.K;
+                e.Thunk(k, args...);
+            }
+            else
+                e.Fn(args...);
         }
         --Depth;
         Compact();
@@ -143,9 +155,23 @@ private:
     struct Entry
     {
         Key K;
-        std::function<void(Args...)> Fn;
+        void (*Thunk)(const Key&, Args...) = nullptr; ///< member and free functions, called with K
+        std::function<void(Args...)> Fn;              ///< lambdas subscribed under a token
         bool Alive = true;
     };
+
+    template <typename T, typename R> static void MemberThunk(const Key& k, Args... a)
+    {
+        R (T::*fn)(Args...);
+        std::memcpy(&fn, k.Fn, sizeof(fn));
+        (static_cast<T*>(const_cast<void*>(k.Target))->*fn)(std::forward<Args>(a)...);
+    }
+    static void FreeThunk(const Key& k, Args... a)
+    {
+        void (*fn)(Args...);
+        std::memcpy(&fn, k.Fn, sizeof(fn));
+        fn(std::forward<Args>(a)...);
+    }
 
     template <typename T, typename R> static Key MakeKey(T* target, R (T::*fn)(Args...))
     {

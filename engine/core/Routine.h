@@ -133,7 +133,10 @@ public:
         static void* operator new(std::size_t n) { return RoutineFrames::Take(n); }
         static void operator delete(void* p, std::size_t n) noexcept { RoutineFrames::Give(p, n); }
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object()
+        {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -216,12 +219,18 @@ struct WaitAwaiter
 };
 
 template <typename T>
-concept HasDoneArrow = requires(T t) {
-    { t->Done() } -> std::convertible_to<bool>;
+concept HasDoneArrow = requires(T t)
+{
+    {
+        t->Done()
+        } -> std::convertible_to<bool>;
 };
 template <typename T>
-concept HasDoneDot = requires(T t) {
-    { t.Done() } -> std::convertible_to<bool>;
+concept HasDoneDot = requires(T t)
+{
+    {
+        t.Done()
+        } -> std::convertible_to<bool>;
 };
 } // namespace Detail
 

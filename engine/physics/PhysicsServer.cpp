@@ -13,6 +13,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/physics/internal/PairMap.h"
+#include "engine/physics/internal/SmallList.h"
 
 #include <box2d/box2d.h>
 
@@ -183,9 +184,9 @@ struct Collider
     int32_t Proxy = b2_nullNode;
     uint32_t EvaluatedStep = 0;
     WorldShape World;
-    b2AABB Fat{};                  ///< copy of the proxy's fat box, kept here for locality
-    std::vector<uint32_t> Near;    ///< partners in a broadphase pair with this one
-    std::vector<uint32_t> Ignored; ///< slots this one never touches
+    b2AABB Fat{};                          ///< copy of the proxy's fat box, kept here for locality
+    PhysicsInternal::SmallList<6> Near;    ///< partners in a broadphase pair with this one
+    PhysicsInternal::SmallList<4> Ignored; ///< slots this one never touches
 };
 
 /// Two enabled colliders whose fat boxes overlapped when last looked at and whose filters let
@@ -209,7 +210,7 @@ uint8_t SideBit(uint32_t self, uint32_t other)
     return self < other ? 1 : 2;
 }
 
-void EraseOne(std::vector<uint32_t>& v, uint32_t value)
+template <typename List> void EraseOne(List& v, uint32_t value)
 {
     for (std::size_t i = 0; i < v.size(); ++i)
         if (v[i] == value)
@@ -411,7 +412,7 @@ struct PhysicsServer::State
     /// Removes the pairs of `slot` whose partner fails `keep`.
     template <typename Keep> void RemovePairsUnless(uint32_t slot, Keep&& keep)
     {
-        std::vector<uint32_t>& near = Slots[slot].Near;
+        auto& near = Slots[slot].Near;
         for (std::size_t n = 0; n < near.size();)
         {
             uint32_t other = near[n];
@@ -542,9 +543,6 @@ ColliderId PhysicsServer::Create(const ColliderDesc& desc)
     c.UserData = desc.UserData;
     c.Proxy = b2_nullNode;
     c.EvaluatedStep = 0;
-    // Room for a few partners and ignores at once; a reused slot keeps what it had.
-    c.Near.reserve(8);
-    c.Ignored.reserve(4);
     ++S->LiveCount;
     S->Refresh(slot);
     if (desc.Enabled) S->SetEnabled(slot, true);
@@ -906,7 +904,7 @@ void PhysicsServer::Step()
         // A partner re-tested earlier in this step has already judged the pair with both
         // shapes as they are now. Pairs whose fat boxes parted are dropped: they would be found
         // again by the tree search of whichever of the two next leaves its fat box.
-        std::vector<uint32_t>& near = c.Near;
+        auto& near = c.Near;
         for (std::size_t n = 0; n < near.size();)
         {
             const uint32_t o = near[n];

@@ -90,6 +90,7 @@ public:
     /// A whole-texture sprite whose pixels-per-unit, pivot and border come from the sidecar
     /// `<name>.sprite.json` ({"ppu":..,"pivot":[x,y],"border":[l,b,r,t]}, every key optional) next to
     /// the image, when there is one (`hero.png` -> `hero.sprite.json`, or `hero.png.sprite.json`).
+    /// A sprite that loaded is kept: asking for the same path again reads no file.
     Sprite LoadSprite(const std::string& path);
     /// Named sprites of a sheet: `X.png` with the sidecar `X.atlas.json`:
     ///   {"ppu":100, "sprites":{"Name":{"x":0,"y":0,"w":64,"h":64, "pivot":[0.5,0.5],
@@ -155,6 +156,8 @@ public:
     struct Impl;
 
 private:
+    /// LoadSprite without the cache: the texture and its sidecar.
+    Sprite LoadSpriteFile(const std::string& path);
     std::unique_ptr<Impl> P;
 };
 

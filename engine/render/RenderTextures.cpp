@@ -217,6 +217,7 @@ void RenderServer::Impl::DestroyTextures()
     TextureByPath.clear();
     FailedPaths.clear();
     Atlases.clear();
+    SpritesByPath.clear();
     bPagesExhausted = false;
     UploadScratch.clear();
     UploadScratch.shrink_to_fit();
@@ -366,6 +367,15 @@ Sprite RenderServer::WholeSprite(TextureId texture, float pixelsPerUnit, Vec2 pi
 }
 
 Sprite RenderServer::LoadSprite(const std::string& path)
+{
+    if (auto it = P->SpritesByPath.find(path); it != P->SpritesByPath.end()) return it->second;
+    Sprite s = LoadSpriteFile(path);
+    // Only what loaded is kept, so a file that appears later is still found.
+    if (s.Texture && P->bInit) P->SpritesByPath.emplace(path, s);
+    return s;
+}
+
+Sprite RenderServer::LoadSpriteFile(const std::string& path)
 {
     Sprite s = WholeSprite(LoadTexture(path));
     std::string sidecar = P->ResolvePath(SidecarPath(path, ".sprite.json"));

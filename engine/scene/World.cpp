@@ -68,8 +68,9 @@ struct World::Impl
     /// The record of a routine not yet released (its coroutine frame still exists), or null.
     RoutineRec* FindRoutine(uint64_t id) const
     {
-        auto it = std::lower_bound(Routines.begin(), Routines.end(), id,
-                                   [](const std::unique_ptr<RoutineRec>& r, uint64_t v) { return r->Id < v; });
+        auto it =
+            std::lower_bound(Routines.begin(), Routines.end(), id,
+                             [](const std::unique_ptr<RoutineRec>& r, uint64_t v) { return r->Id < v; });
         return it != Routines.end() && (*it)->Id == id && (*it)->H ? it->get() : nullptr;
     }
     uint64_t NextRoutineId = 1;
@@ -105,7 +106,8 @@ void World::AddHook(Phase phase, Hook hook)
 
 static void RunHooks(std::vector<World::Hook>& hooks)
 {
-    for (size_t i = 0; i < hooks.size(); ++i) hooks[i]();
+    for (size_t i = 0; i < hooks.size(); ++i)
+        hooks[i]();
 }
 
 void World::Reset()
@@ -135,7 +137,8 @@ void World::Reset()
 int World::ObjectCount() const
 {
     int n = 0;
-    for (auto& o : Objects) n += o && !o->bDestroyFinished;
+    for (auto& o : Objects)
+        n += o && !o->bDestroyFinished;
     return n;
 }
 
@@ -220,12 +223,14 @@ void World::CompactRegistry()
     if (freed)
     {
         std::erase_if(Objects, [](const std::unique_ptr<GameObject>& o) { return !o; });
-        for (size_t i = 0; i < Objects.size(); ++i) Objects[i]->RegistrySlot = static_cast<int>(i);
+        for (size_t i = 0; i < Objects.size(); ++i)
+            Objects[i]->RegistrySlot = static_cast<int>(i);
     }
     if (P->bUpdatablesHoles)
     {
         std::erase(P->Updatables, nullptr);
-        for (size_t i = 0; i < P->Updatables.size(); ++i) P->Updatables[i]->UpdateSlot = static_cast<int>(i);
+        for (size_t i = 0; i < P->Updatables.size(); ++i)
+            P->Updatables[i]->UpdateSlot = static_cast<int>(i);
         P->bUpdatablesHoles = false;
     }
     std::erase_if(P->Invokes, [](const InvokeRec& r) { return r.bCancelled; });
@@ -350,7 +355,8 @@ void World::ActivateTree(GameObject& g, bool parentActive)
     const std::size_t base = stack.size();
     stack.insert(stack.end(), children.begin(), children.end());
     const std::size_t end = stack.size();
-    for (std::size_t i = base; i < end; ++i) ActivateTree(stack[i]->GetGameObject(), now);
+    for (std::size_t i = base; i < end; ++i)
+        ActivateTree(stack[i]->GetGameObject(), now);
     stack.resize(base);
 }
 
@@ -411,7 +417,8 @@ void World::DestroyTree(GameObject& g)
     if (g.bDestroyFinished) return;
     g.bDestroyFinished = true; // guards re-entry from hooks
     std::vector<Transform*> children = g.GetTransform().GetChildren();
-    for (Transform* t : children) DestroyTree(t->GetGameObject());
+    for (Transform* t : children)
+        DestroyTree(t->GetGameObject());
     for (size_t i = 0; i < g.Components.size(); ++i)
     {
         Component* c = g.Components[i].get();
@@ -427,7 +434,8 @@ void World::DestroyTree(GameObject& g)
         if (c->bDestroyCalled) continue;
         FinishComponent(c);
     }
-    for (auto& c : g.Components) c->KillLife();
+    for (auto& c : g.Components)
+        c->KillLife();
     if (Transform* parent = g.GetTransform().Parent()) std::erase(parent->Children, &g.GetTransform());
     g.GetTransform().ParentT = nullptr;
     g.KillLife();
@@ -493,14 +501,21 @@ void DontDestroyOnLoad(GameObject* object)
         stack.pop_back();
         g->bDontDestroyOnLoad = true;
         g->SceneIndex = 0;
-        for (Transform* t : g->GetTransform().GetChildren()) stack.push_back(&t->GetGameObject());
+        for (Transform* t : g->GetTransform().GetChildren())
+            stack.push_back(&t->GetGameObject());
     }
 }
 
 // ---------------------------------------------------------------- 4. routines
 
-double Detail::GameTimeNow() { return Time::TimeSinceStart(); }
-double Detail::UnscaledTimeNow() { return Time::UnscaledTimeSinceStart(); }
+double Detail::GameTimeNow()
+{
+    return Time::TimeSinceStart();
+}
+double Detail::UnscaledTimeNow()
+{
+    return Time::UnscaledTimeSinceStart();
+}
 
 void Routine::promise_type::unhandled_exception()
 {
@@ -588,7 +603,8 @@ bool World::IsRoutineRunning(RoutineHandle h) const
 int World::RoutineCount() const
 {
     int n = 0;
-    for (auto& r : P->Routines) n += !r->bStopped && !r->bFinished;
+    for (auto& r : P->Routines)
+        n += !r->bStopped && !r->bFinished;
     return n;
 }
 
@@ -610,11 +626,21 @@ void World::RunRoutines()
         switch (w.What)
         {
         case WaitState::Kind::None:
-        case WaitState::Kind::NextFrame: ready = r->StartedFrame != frame || w.What == WaitState::Kind::NextFrame; break;
-        case WaitState::Kind::GameTime: ready = Time::TimeSinceStart() >= w.UntilTime - 1e-9; break;
-        case WaitState::Kind::UnscaledTime: ready = Time::UnscaledTimeSinceStart() >= w.UntilTime - 1e-9; break;
-        case WaitState::Kind::Predicate: ready = !w.Pred || w.Pred(); break;
-        case WaitState::Kind::Child: ready = !IsRoutineRunning({w.ChildId}); break;
+        case WaitState::Kind::NextFrame:
+            ready = r->StartedFrame != frame || w.What == WaitState::Kind::NextFrame;
+            break;
+        case WaitState::Kind::GameTime:
+            ready = Time::TimeSinceStart() >= w.UntilTime - 1e-9;
+            break;
+        case WaitState::Kind::UnscaledTime:
+            ready = Time::UnscaledTimeSinceStart() >= w.UntilTime - 1e-9;
+            break;
+        case WaitState::Kind::Predicate:
+            ready = !w.Pred || w.Pred();
+            break;
+        case WaitState::Kind::Child:
+            ready = !IsRoutineRunning({w.ChildId});
+            break;
         }
         if (r->bStopped || !ready) continue;
         if (r->StartedFrame == frame) continue; // started this frame: already ran up to its first wait
@@ -694,7 +720,8 @@ void World::LoadPendingScene()
     if (it == P->SceneBuilders.end()) return;
     Prefs::Flush();
     for (auto& o : Objects)
-        if (o && !o->bDestroyFinished && !o->bDontDestroyOnLoad && !o->GetTransform().Parent()) DestroyTree(*o);
+        if (o && !o->bDestroyFinished && !o->bDontDestroyOnLoad && !o->GetTransform().Parent())
+            DestroyTree(*o);
     CompactRegistry();
     ++SceneCounter;
     P->ActiveScene = name;
@@ -736,9 +763,18 @@ bool Scenes::LoadNow(std::string_view name)
     return true;
 }
 
-const std::string& Scenes::ActiveName() { return World::Get().P->ActiveScene; }
-bool Scenes::IsLoadPending() { return World::Get().P->bScenePending; }
-Event<const std::string&>& Scenes::EventSceneLoaded() { return World::Get().P->SceneLoaded; }
+const std::string& Scenes::ActiveName()
+{
+    return World::Get().P->ActiveScene;
+}
+bool Scenes::IsLoadPending()
+{
+    return World::Get().P->bScenePending;
+}
+Event<const std::string&>& Scenes::EventSceneLoaded()
+{
+    return World::Get().P->SceneLoaded;
+}
 
 void Templates::Register(std::string_view address, Builder builder)
 {
@@ -796,7 +832,8 @@ GameObject* CopyTree(const GameObject& src, Transform* parent, Recorder& rec,
         map[c.get()] = copy.get();
         g->Attach(std::move(copy));
     }
-    for (Transform* t : src.GetTransform().GetChildren()) CopyTree(t->GetGameObject(), &g->GetTransform(), rec, map);
+    for (Transform* t : src.GetTransform().GetChildren())
+        CopyTree(t->GetGameObject(), &g->GetTransform(), rec, map);
     return g;
 }
 } // namespace

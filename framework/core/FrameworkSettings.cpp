@@ -36,6 +36,7 @@ constexpr Field Fields[] = {
     {"StoreAppId", "TARSEL_STORE_APP_ID", &FrameworkSettings::StoreAppId},
     {"PrivacyPolicyUrl", "TARSEL_PRIVACY_POLICY_URL", &FrameworkSettings::PrivacyPolicyUrl},
     {"TermsOfServiceUrl", "TARSEL_TERMS_OF_SERVICE_URL", &FrameworkSettings::TermsOfServiceUrl},
+    {"StorePageUrl", "TARSEL_STORE_PAGE_URL", &FrameworkSettings::StorePageUrl},
     {"AttributionDevKey", "TARSEL_ATTRIBUTION_KEY", &FrameworkSettings::AttributionDevKey},
 };
 

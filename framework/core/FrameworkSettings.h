@@ -25,6 +25,8 @@ struct FrameworkSettings
     std::string StoreAppId;             ///< TARSEL_STORE_APP_ID / "StoreAppId"
     std::string PrivacyPolicyUrl;       ///< TARSEL_PRIVACY_POLICY_URL / "PrivacyPolicyUrl"
     std::string TermsOfServiceUrl;      ///< TARSEL_TERMS_OF_SERVICE_URL / "TermsOfServiceUrl"
+    /// The store's page of an application, followed by StoreAppId. TARSEL_STORE_PAGE_URL / "StorePageUrl"
+    std::string StorePageUrl;
     /// Developer key of the attribution analytics service. TARSEL_ATTRIBUTION_KEY / "AttributionDevKey"
     std::string AttributionDevKey;
 

@@ -21,21 +21,25 @@ const char* ToString(TheObjectPool::ResizePolicy policy)
 {
     switch (policy)
     {
-    case TheObjectPool::ResizePolicy::LIMIT: return "LIMIT";
-    case TheObjectPool::ResizePolicy::REUSE: return "REUSE";
-    case TheObjectPool::ResizePolicy::GROW: return "GROW";
+    case TheObjectPool::ResizePolicy::LIMIT:
+        return "LIMIT";
+    case TheObjectPool::ResizePolicy::REUSE:
+        return "REUSE";
+    case TheObjectPool::ResizePolicy::GROW:
+        return "GROW";
     }
     return "?";
 }
 
 std::string TheObjectPool::Pool::ToString() const
 {
-    return "Pool(Tag: " + Tag + ", Templates: " + std::to_string(Templates.size()) + ", Size: " +
-           std::to_string(Size) + ", Resize: " + Pelorin::ToString(Resize) + ")";
+    return "Pool(Tag: " + Tag + ", Templates: " + std::to_string(Templates.size()) +
+           ", Size: " + std::to_string(Size) + ", Resize: " + Pelorin::ToString(Resize) + ")";
 }
 
 TheObjectPool::TheObjectPool(const TheObjectPool& o)
-    : AManager<TheObjectPool>(o), Cam(o.Cam), Pools(o.Pools), SceneObjects(o.SceneObjects), Materials(o.Materials)
+    : AManager<TheObjectPool>(o), Cam(o.Cam), Pools(o.Pools), SceneObjects(o.SceneObjects),
+      Materials(o.Materials)
 {
 }
 
@@ -71,16 +75,22 @@ bool TheObjectPool::GOPool::MakeObject(int id)
 
 void TheObjectPool::GOPool::Clear()
 {
-    AvailableObjects.ForEach([](Engine::Ref<PoolObject>& r) {
-        if (r) Engine::Destroy(&r->GetGameObject());
-    });
+    AvailableObjects.ForEach(
+        [](Engine::Ref<PoolObject>& r)
+        {
+            if (r) Engine::Destroy(&r->GetGameObject());
+        });
     for (auto& r : ObjectsInUse)
         if (r) Engine::Destroy(&r->GetGameObject());
     AvailableObjects.clear();
-    for (auto& r : ObjectsInUse) r = nullptr;
+    for (auto& r : ObjectsInUse)
+        r = nullptr;
 }
 
-int TheObjectPool::GOPool::Count() const { return PoolTransformn ? PoolTransformn->GetTransform().ChildCount() : 0; }
+int TheObjectPool::GOPool::Count() const
+{
+    return PoolTransformn ? PoolTransformn->GetTransform().ChildCount() : 0;
+}
 
 void TheObjectPool::GOPool::GrowInUse(std::size_t newLength)
 {
@@ -100,7 +110,8 @@ void TheObjectPool::Init()
     for (const auto& o : SceneObjects)
         if (o) SceneObjDic.emplace(o->GetName(), o);
 
-    for (const Pool& p : Pools) BuildPool(p);
+    for (const Pool& p : Pools)
+        BuildPool(p);
 
     Cam = Engine::Camera::Main();
     if (!Cam) Engine::Log::Error("Unable to find main Camera on the scene!", GetGameObject().GetName());
@@ -113,7 +124,8 @@ void TheObjectPool::BuildPool(const Pool& Desc)
         Engine::GameObject* first = Desc.Templates.front().Get();
         if (!first || !first->GetComponent<PoolObject>())
         {
-            Engine::Log::Error("[ERROR] Missing PoolObject component! " + Desc.ToString(), GetGameObject().GetName());
+            Engine::Log::Error("[ERROR] Missing PoolObject component! " + Desc.ToString(),
+                               GetGameObject().GetName());
             return;
         }
     }
@@ -130,7 +142,8 @@ void TheObjectPool::BuildPool(const Pool& Desc)
     live.ObjectsInUse.resize(std::size_t(Desc.Size));
     live.AvailableObjects.reserve(std::size_t(Desc.Size));
     live.PoolTransformn = Engine::GameObject::Create(Desc.Tag, live.Parent);
-    for (int id = 0; id < Desc.Size; ++id) live.MakeObject(id);
+    for (int id = 0; id < Desc.Size; ++id)
+        live.MakeObject(id);
 }
 
 void TheObjectPool::Add(Engine::GameObject* Template, int Amount, ResizePolicy ResizeToSet)
@@ -138,7 +151,8 @@ void TheObjectPool::Add(Engine::GameObject* Template, int Amount, ResizePolicy R
     if (!Template) return;
     for (const Pool& p : Pools)
         if (p.Tag == Template->GetName()) return;
-    Pools.push_back({.Tag = Template->GetName(), .Templates = {Template}, .Size = Amount, .Resize = ResizeToSet});
+    Pools.push_back(
+        {.Tag = Template->GetName(), .Templates = {Template}, .Size = Amount, .Resize = ResizeToSet});
 }
 
 void TheObjectPool::RuntimeAdd(Engine::GameObject* Template, int Amount, ResizePolicy ResizeToSet)
@@ -157,8 +171,14 @@ Engine::GameObject* TheObjectPool::TemplateFromAddress(std::string_view address,
     return tpl;
 }
 
-TheObjectPool::GOPool* TheObjectPool::FindPool(std::string_view Tag) { return PoolDict.Find(Tag); }
-const TheObjectPool::GOPool* TheObjectPool::FindPool(std::string_view Tag) const { return PoolDict.Find(Tag); }
+TheObjectPool::GOPool* TheObjectPool::FindPool(std::string_view Tag)
+{
+    return PoolDict.Find(Tag);
+}
+const TheObjectPool::GOPool* TheObjectPool::FindPool(std::string_view Tag) const
+{
+    return PoolDict.Find(Tag);
+}
 
 bool TheObjectPool::GetStats(std::string_view Tag, PoolStats& out) const
 {
@@ -166,7 +186,8 @@ bool TheObjectPool::GetStats(std::string_view Tag, PoolStats& out) const
     if (!p) return false;
     out.Slots = int(p->ObjectsInUse.size());
     out.InUse = 0;
-    for (auto& r : p->ObjectsInUse) out.InUse += bool(r);
+    for (auto& r : p->ObjectsInUse)
+        out.InUse += bool(r);
     out.Available = int(p->AvailableObjects.size());
     out.Count = p->Count();
     return true;
@@ -188,20 +209,23 @@ Engine::GameObject* TheObjectPool::Request(std::string_view Tag, Engine::Vec3 Po
     if (!pool->PoolTransformn) return nullptr; // registered empty
 
     // Objects destroyed by someone else while waiting are dropped, never handed out.
-    while (!pool->AvailableObjects.empty() && !pool->AvailableObjects.front()) pool->AvailableObjects.pop_front();
+    while (!pool->AvailableObjects.empty() && !pool->AvailableObjects.front())
+        pool->AvailableObjects.pop_front();
 
     if (pool->AvailableObjects.empty())
     {
         switch (pool->Resize)
         {
-        case ResizePolicy::LIMIT: break;
+        case ResizePolicy::LIMIT:
+            break;
         case ResizePolicy::REUSE:
         {
             int best = -1;
             for (std::size_t i = 0; i < pool->ObjectsInUse.size(); ++i)
             {
                 PoolObject* p = pool->ObjectsInUse[i].Get();
-                if (p && (best < 0 || p->ActivationTime > pool->ObjectsInUse[std::size_t(best)]->ActivationTime))
+                if (p &&
+                    (best < 0 || p->ActivationTime > pool->ObjectsInUse[std::size_t(best)]->ActivationTime))
                     best = int(i);
             }
             if (best < 0)
@@ -256,9 +280,10 @@ void TheObjectPool::GiveBack(PoolObject& PObject)
     }
     if (PObject.PoolID < 0 || std::size_t(PObject.PoolID) >= pool->ObjectsInUse.size())
     {
-        Engine::Log::Error("[ERROR] ObjectsInUse Capacity is nit proper! PoolID: " + std::to_string(PObject.PoolID) +
-                               " Capacity: " + std::to_string(pool->ObjectsInUse.size()),
-                           self);
+        Engine::Log::Error(
+            "[ERROR] ObjectsInUse Capacity is nit proper! PoolID: " + std::to_string(PObject.PoolID) +
+                " Capacity: " + std::to_string(pool->ObjectsInUse.size()),
+            self);
         return;
     }
     Engine::Ref<PoolObject>& slot = pool->ObjectsInUse[std::size_t(PObject.PoolID)];
@@ -301,19 +326,22 @@ void TheObjectPool::SetActive(std::string_view Tag, const PoolObject* PObject, b
     if (!Exist() || Tag.empty() || !PObject) return;
     GOPool* pool = I().FindPool(Tag);
     if (!pool || PObject->PoolID < 0 || std::size_t(PObject->PoolID) >= pool->ObjectsInUse.size()) return;
-    if (PoolObject* p = pool->ObjectsInUse[std::size_t(PObject->PoolID)].Get()) p->GetGameObject().SetActive(bActive);
+    if (PoolObject* p = pool->ObjectsInUse[std::size_t(PObject->PoolID)].Get())
+        p->GetGameObject().SetActive(bActive);
 }
 
 void TheObjectPool::PutBack(const Engine::Ref<PoolObject>& PObject)
 {
     if (!Exist())
     {
-        Engine::Log::Error("[ERROR] Trying to Put Back object to Pool -> But there is no TheObjectPool exists.");
+        Engine::Log::Error(
+            "[ERROR] Trying to Put Back object to Pool -> But there is no TheObjectPool exists.");
         return;
     }
     if (!PObject)
     {
-        Engine::Log::Error("[ERROR] Trying to return NULL Object to the pool!", I().GetGameObject().GetName());
+        Engine::Log::Error("[ERROR] Trying to return NULL Object to the pool!",
+                           I().GetGameObject().GetName());
         return;
     }
     I().GiveBack(*PObject);

@@ -13,10 +13,10 @@
 // level and yield nothing.
 #pragma once
 
-#include <utility>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/components/Rendering.h"
@@ -41,9 +41,9 @@ public:
     /// A pool description.
     struct Pool
     {
-        std::string Tag;                                  ///< the key the pool is requested by
+        std::string Tag;                                        ///< the key the pool is requested by
         std::vector<Engine::Ref<Engine::GameObject>> Templates; ///< used in rotation; each with a PoolObject
-        int Size = 0;                                     ///< objects made when the pool is built (1 or more)
+        int Size = 0; ///< objects made when the pool is built (1 or more)
         ResizePolicy Resize = ResizePolicy::LIMIT;
         std::string ToString() const;
     };
@@ -57,10 +57,10 @@ public:
     };
 
     // Configured by the scene before the manager is created.
-    Engine::Ref<Engine::Camera> Cam;               ///< replaced at initialisation by the main camera
-    std::vector<Pool> Pools;                       ///< built in order at initialisation
+    Engine::Ref<Engine::Camera> Cam; ///< replaced at initialisation by the main camera
+    std::vector<Pool> Pools;         ///< built in order at initialisation
     std::vector<Engine::Ref<Engine::GameObject>> SceneObjects; ///< reachable by name
-    std::vector<Material> Materials;               ///< reachable by index
+    std::vector<Material> Materials;                           ///< reachable by index
 
     TheObjectPool() = default;
     TheObjectPool(const TheObjectPool& o);
@@ -83,7 +83,8 @@ public:
 
     /// An inactive copy of the registered template `address`, to be used as a pool template.
     /// Null (with the engine's error) for an unknown address.
-    static Engine::GameObject* TemplateFromAddress(std::string_view address, Engine::Transform* parent = nullptr);
+    static Engine::GameObject* TemplateFromAddress(std::string_view address,
+                                                   Engine::Transform* parent = nullptr);
 
     // ---- instance operations ----
 
@@ -131,23 +132,27 @@ private:
         void push_back(const T& v) { emplace_back(v); }
         void clear()
         {
-            while (!empty()) pop_front();
+            while (!empty())
+                pop_front();
             Head = 0;
         }
         void reserve(std::size_t n)
         {
-            while (Items.size() < n) Grow();
+            while (Items.size() < n)
+                Grow();
         }
         template <typename F> void ForEach(F&& fn)
         {
-            for (std::size_t i = 0; i < Count; ++i) fn(Items[(Head + i) % Items.size()]);
+            for (std::size_t i = 0; i < Count; ++i)
+                fn(Items[(Head + i) % Items.size()]);
         }
 
     private:
         void Grow()
         {
             std::vector<T> bigger(Items.empty() ? 16 : Items.size() * 2);
-            for (std::size_t i = 0; i < Count; ++i) bigger[i] = std::move(Items[(Head + i) % Items.size()]);
+            for (std::size_t i = 0; i < Count; ++i)
+                bigger[i] = std::move(Items[(Head + i) % Items.size()]);
             Items.swap(bigger);
             Head = 0;
         }
@@ -184,7 +189,8 @@ private:
     const GOPool* FindPool(std::string_view Tag) const;
 
     Detail::OrderedMap<GOPool> PoolDict;
-    std::unordered_map<std::string, Engine::Ref<Engine::GameObject>, Detail::TextHash, std::equal_to<>> SceneObjDic;
+    std::unordered_map<std::string, Engine::Ref<Engine::GameObject>, Detail::TextHash, std::equal_to<>>
+        SceneObjDic;
 };
 
 /// The text form of a policy ("LIMIT", "REUSE", "GROW").

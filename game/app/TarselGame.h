@@ -6,19 +6,21 @@
 // START-UP ORDER (StartUp; each step is reported to StartUpObserver when one is set):
 //   "User"       the profile and the inventory are loaded (User::BeginPlay)
 //   "Analytics"  the analytics facade starts its services (Analytics::Init)
+//   "LootBoxes"  the loot-box slots are set up from the save and "Config/LootBoxConfig.json"
+//                (LootBoxController::BeginPlay), with GrantReward as the handler of every opening
 //   "Locale"     the texts start loading; when they are ready the root is told (OnLocaleReady)
+//   "Ads"        the advertisements start (AdsManager::Init: the mediation service begins loading)
 //   "Haptics"    the haptics switch follows the saved setting "Vibration" (1 = on, anything else off)
 //   "Save"       the profile is saved
-// Services of later layers plug in here, each as a field that may be absent (every caller checks):
-// the loot-box controller after "Analytics" (with the reward handler GrantReward), the advertisements
-// after "Locale", local notifications from OnLocaleReady. Until the loot-box controller exists the
-// match offers no task whose reward is a loot box.
+// Local notifications start once the texts are ready (OnLocaleReady). The loot-box timer runs while
+// the lobby is shown: LoadLobby switches it on, the lobby's play button off.
 //
 // A root made on demand (TarselGame::I() with no loading scene, as when the lobby is started on its
 // own) finds no LoadingGameMode and simply does not wait for one.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +32,9 @@
 namespace Pelorin
 {
 class Locale;
-}
+class LootBoxController;
+struct FLootBox;
+} // namespace Pelorin
 
 namespace Tarsel
 {
@@ -38,6 +42,9 @@ namespace Tarsel
 class User;
 class Analytics;
 class LoadingGameMode;
+class TarselNotifications;
+class AdsManager;
+class TarselUtils;
 
 class TarselGame : public Pelorin::AManager<TarselGame>
 {
@@ -48,6 +55,12 @@ public:
     Engine::Ref<Tarsel::User> User;
     Engine::Ref<Tarsel::Analytics> Analytics;
     Engine::Ref<Pelorin::Locale> Locale;
+    Engine::Ref<Pelorin::LootBoxController> LBController;
+    Engine::Ref<TarselNotifications> GameNotificationsManager;
+    /// Advertisements (rewarded and interstitial).
+    Engine::Ref<AdsManager> Ads;
+    /// The review prompt and the terms and privacy links.
+    Engine::Ref<Tarsel::TarselUtils> TarselUtils;
 
     /// Sees every start-up step by name as it runs (tests record the order).
     static inline std::function<void(std::string_view Step)> StartUpObserver;
@@ -61,8 +74,10 @@ public:
     /// on the lobby screen when there is one. Nothing for no reward or an empty one.
     void GrantReward(const std::vector<Pelorin::Item>* Reward);
 
-    /// The player holds a loot box in a slot. False while no loot-box controller exists.
+    /// The player holds a loot box in a slot (neither empty nor a supply box).
     bool HasLootbox() const;
+    /// Switches the loot-box timer on (true) or off, quietly when it already is.
+    void SetBoxTimer(bool bOn);
     /// Saves the profile when the root and its user exist.
     static void Save();
     /// The inventory holds at least one "ADSFREE" item of UID "ADSFREE".
@@ -82,6 +97,8 @@ protected:
 private:
     void Loader_EventOnLoadingComplete();
     void OnLocaleReady(bool bSuccess);
+    void LBController_EventOnLootBoxOpenReward(const Pelorin::FLootBox& Box, int Amount,
+                                               const std::optional<std::vector<Pelorin::Item>>& Reward);
     void InstallHooks();
     static void ClearHooks();
     void Step(std::string_view Name);

@@ -4,6 +4,7 @@
 
 #include "engine/ui/InputField.h"
 #include "framework/items/Item.h"
+#include "framework/meta/progress/ProgressConfigSO.h"
 #include "framework/persistence/Persistence.h"
 #include "game/app/Constants.h"
 #include "game/app/TarselGame.h"
@@ -117,6 +118,7 @@ void User::Save()
 {
     if (bLoaded) Pelorin::Persistence::SaveEncrypted(RecordKey, Data);
     if (Inv) Inv->Save();
+    if (RatingProgress) RatingProgress->Save();
 }
 
 void User::GameOver_UpdateStats(int Score, int GameTime)
@@ -157,10 +159,16 @@ void User::SubsToItemsFlow(bool bSubs)
     }
 }
 
-void User::AllItems_EventOnItemChanged(const Pelorin::Item& Current, int, bool)
+void User::AllItems_EventOnItemChanged(const Pelorin::Item& Current, int Delta, bool)
 {
-    // Only the rating resource matters here, and only to a rating track, which this game has none of.
     if (Current.Type != Constants::Inv::ResType || Current.UID != Constants::Inv::Rating) return;
+    Pelorin::AProgress* track = RatingProgress.get();
+    if (!track) return;
+    track->ReportProgress(Delta);
+    // Past the top of the ladder every reward counts as unclaimed again.
+    if (track->Config && !track->Config->Levels.empty() &&
+        track->Config->Levels.back().Required < track->CurrentAmount)
+        track->ClaimedReward = -1;
 }
 
 void User::OnDestroy()

@@ -18,6 +18,7 @@
 #include "framework/core/Json.h"
 #include "framework/items/Inventory.h"
 #include "framework/items/OrderedMap.h"
+#include "framework/meta/progress/AProgress.h"
 
 namespace Tarsel
 {
@@ -73,6 +74,8 @@ public:
     FUser Data;
     /// The player's inventory; none before BeginPlay.
     std::unique_ptr<Pelorin::Inventory> Inv;
+    /// An optional progress track fed by the "RATING" resource; this game sets none, so it stays absent.
+    std::unique_ptr<Pelorin::AProgress> RatingProgress;
     /// Multiplier of the player worm's starting length for the next match (lobby length offer); never
     /// saved, back to 1 whenever the lobby is loaded.
     float InitialSizeCoef = 1;
@@ -84,7 +87,7 @@ public:
     /// The saved profile, or none when it is missing or damaged (the reason is logged).
     static std::optional<FUser> LoadFUser();
     /// Saves the profile record (only once it was loaded: an earlier save would replace the player's
-    /// saved profile with an empty one), then the inventory.
+    /// saved profile with an empty one), then the inventory, then the rating track when there is one.
     void Save();
     bool IsLoaded() const { return bLoaded; }
 

@@ -48,6 +48,11 @@ void AIPerception::OnCreate()
     if (!MyCollider) Log::Error("Unable to find perception collider!", GetGameObject().GetName());
     // Sight is asked for, not tracked: the circle takes part in no contacts.
     if (CircleCollider2D* c = MyCollider.Get()) c->SetEnabled(false);
+    // Room for a crowded sight up front, so that looking never allocates in play.
+    for (auto* v : {&Fresh, &Kept})
+        v->reserve(64);
+    Seen.reserve(64);
+    Next.reserve(64);
     BorderLayer = Physics2D::NameToLayer("Borders");
     WormBodyLayer = Physics2D::NameToLayer("WormBody");
     WormHeadLayer = Physics2D::NameToLayer("WormHead");

@@ -16,7 +16,9 @@
 #include "game/pickups/PickupItem.h"
 #include "game/ui/RevivePanel.h"
 #include "game/ui/UIGameOverPanel.h"
+#include "game/ui/UIPlayground.h"
 #include "game/ui/lobby/UILobby.h"
+#include "game/ui/lobby/boxes/LobbyBoxesAutoplay.h"
 #include "game/worm/Move2D.h"
 #include "game/worm/Pawn.h"
 #include "game/worm/PawnHead.h"
@@ -238,6 +240,9 @@ void Autopilot::AnswerScreens()
     UIGameOverPanel* gameOver = nullptr;
     for (UIGameOverPanel* p : FindObjectsOfType<UIGameOverPanel>())
         if (p->OnExitClick && p->IsPanelShown && !p->IsShowingAnim) gameOver = p;
+    // A match screen that answers its own game over (it alternates replay and lobby) is left to it.
+    if (gameOver && Playground::Exist())
+        if (const UIPlayground* ui = Playground::I().PlaygroundUI.Get(); ui && ui->bAutoAnswer) gameOver = nullptr;
     if (!revive && !gameOver)
     {
         ScreenUpFor = 0;
@@ -248,7 +253,7 @@ void Autopilot::AnswerScreens()
 
     if (revive)
     {
-        if (Button* pay = revive->PayHardButton.Get(); Usable(pay))
+        if (Button* pay = revive->PayHardButton.Get(); Usable(pay) && !WardrobeShopper::SavingForASkin())
         {
             Log::Info("Autopilot pays for a revive", GetGameObject().GetName());
             pay->Click();
@@ -264,6 +269,11 @@ void Autopilot::AnswerScreens()
         else
             revive->OnReviveCancel();
     }
+    else if (Button* lobby = gameOver->LobbyButton.Get(); Usable(lobby) && WardrobeShopper::AffordableSkin())
+    {
+        Log::Info("Autopilot goes to the lobby to buy a skin", GetGameObject().GetName());
+        lobby->Click();
+    }
     else if (Button* again = gameOver->RestartButton.Get(); Usable(again))
         again->Click();
     else
@@ -278,8 +288,10 @@ void Autopilot::DriveLobby()
     UILobby* lobby = FindObjectOfType<UILobby>();
     Button* play = lobby ? lobby->PlayButton.Get() : nullptr;
     if (!Usable(play)) return;
+    if (Shopper.Step(*lobby, Time::DeltaTime())) return;
     LobbyUpFor += Time::DeltaTime();
     if (LobbyUpFor < LobbyDelay) return;
+    if (LobbyBoxes::AutoplayStep()) return; // ready boxes are opened before the next match
     const RectTransform* r = play->GetComponent<RectTransform>();
     if (!r) return;
     const Vec2 at = r->ScreenRect().Center();

@@ -8,15 +8,17 @@
 // small: keep clear of the walls, turn away from other worms' bodies ahead, go for the best pickup in sight
 // (boosts before food), and wander otherwise. It sprints (holds Space) for a share of the time that
 // differs from match to match. It answers the screens a match opens through their buttons: on
-// the revive offer it pays when it can, watches the advertisement once per match when it cannot, and
-// otherwise declines; on the game-over panel the match screen's own answer alternates between playing again
-// and the lobby. In the lobby it taps the play button after a short look around. All its randomness comes
-// from the shared random source.
+// the revive offer it pays when it can (unless it is saving its coins for a skin it lacks), watches the
+// advertisement once per match when it cannot, and otherwise declines; on the game-over panel it goes to the
+// lobby when the player can afford a skin they lack, and otherwise plays again. In the lobby it buys a skin
+// in the wardrobe when it can afford one, then taps the play button after a short look around. All its
+// randomness comes from the shared random source.
 #pragma once
 
 #include <vector>
 
 #include "engine/Engine.h"
+#include "game/ui/wardrobe/WardrobeShopper.h"
 
 namespace Engine
 {
@@ -95,6 +97,8 @@ private:
     float SprintTimer = 0;
     float LobbyUpFor = 0;
     int TapPhase = 0;
+    /// Buys a skin in the wardrobe first when the player can afford one.
+    WardrobeShopper Shopper;
     std::vector<Engine::Collider2D*> Seen;
     uint32_t PickupMask = 0;
     uint32_t BodyMask = 0;

@@ -59,15 +59,13 @@ Routine PlaygroundInitialize::BuildMatch()
              "\"TarselSkins\" must give at least one skin with a head and a body sprite)");
         co_return;
     }
-    for (int i = 0; i < amount; ++i)
-        co_await CreateController(state, i == 0);
+    co_await CreateControllers(state, amount);
     if (!state->PController)
     {
         Fail("The player controller template \"BP_PlayerController\" could not be made");
         co_return;
     }
-    for (int i = 0; i < static_cast<int>(state->AllControllers.size()); ++i)
-        co_await CreateWorm(state->AllControllers[static_cast<std::size_t>(i)], i);
+    co_await CreateWorms(state);
     // Without the player's worm there is no match to play (a template that loads but makes no worm).
     if (!state->PController || !state->PController->MyPawn)
     {
@@ -83,42 +81,87 @@ Routine PlaygroundInitialize::CacheSkins()
     if (!skins) co_return;
     // Copied: the list belongs to the holder, which may change while the loads wait.
     const std::vector<Pelorin::ItemWithPrice> items = *skins;
-    for (const Pelorin::ItemWithPrice& item : items)
+    struct Loading
     {
-        auto skin = std::make_shared<PawnSkin>();
-        skin->UID = item.Data.UID;
-        co_await ExtensionMethods::LoadSkin(skin);
-        if (ExtensionMethods::IsValid(*skin) && Playground::Exist())
-            Playground::I().CachedSkins.push_back(*skin);
+        PawnSkin Skin;
+        AssetHandle<Sprite> Parts[3];
+    };
+    std::vector<Loading> loads;
+    loads.reserve(items.size());
+    static constexpr const char* Parts[3] = {"T_Head_", "T_Body_", "T_Tail_"};
+    auto address = [](int part, const std::string& uid)
+    { return std::string("TarselSkins[") + Parts[part] + uid + "]"; };
+    // A skin may come without a tail; that is no error. Asking first brings the atlas into memory
+    // whatever an earlier match left there, so every request below is answered alike in every match.
+    std::vector<char> hasTail;
+    hasTail.reserve(items.size());
+    for (const Pelorin::ItemWithPrice& item : items)
+        hasTail.push_back(!item.Data.UID.empty() && Assets::Exists(address(2, item.Data.UID)));
+    for (std::size_t k = 0; k < items.size(); ++k)
+    {
+        Loading& l = loads.emplace_back();
+        l.Skin.UID = items[k].Data.UID;
+        if (l.Skin.UID.empty()) continue;
+        for (int i = 0; i < 3; ++i)
+            if (i < 2 || hasTail[k]) l.Parts[i] = Assets::LoadSpriteAsync(address(i, l.Skin.UID));
+    }
+    auto allDone = [&loads]
+    {
+        for (const Loading& l : loads)
+            for (const AssetHandle<Sprite>& h : l.Parts)
+                if (h && !h->Done()) return false;
+        return true;
+    };
+    if (!allDone()) co_await Wait::Until(allDone);
+    for (Loading& l : loads)
+    {
+        std::optional<Sprite>* slots[3] = {&l.Skin.Head, &l.Skin.Body, &l.Skin.Tail};
+        for (int i = 0; i < 3; ++i)
+            if (l.Parts[i] && l.Parts[i]->Succeeded()) *slots[i] = l.Parts[i]->Result;
+        if (ExtensionMethods::IsValid(l.Skin) && Playground::Exist())
+            Playground::I().CachedSkins.push_back(l.Skin);
     }
 }
 
-Routine PlaygroundInitialize::CreateController(std::shared_ptr<PlaygroundState> State, bool bPlayer)
+Routine PlaygroundInitialize::CreateControllers(std::shared_ptr<PlaygroundState> State, int Amount)
 {
-    auto handle = Assets::LoadTemplateAsync(bPlayer ? "BP_PlayerController" : "BP_AIController");
-    co_await handle;
-    if (!handle->Succeeded()) co_return;
+    auto player = Assets::LoadTemplateAsync("BP_PlayerController");
+    auto ai = Amount > 1 ? Assets::LoadTemplateAsync("BP_AIController") : nullptr;
+    if (!player->Done() || (ai && !ai->Done()))
+        co_await Wait::Until([&] { return player->Done() && (!ai || ai->Done()); });
     GameObject* parent = ControllerContainer.Get();
-    GameObject* go = Templates::Instantiate(handle->Result, parent ? &parent->GetTransform() : nullptr);
-    if (!go) co_return;
-    if (auto* wc = go->GetComponent<PawnController>()) State->AddController(wc);
+    for (int i = 0; i < Amount; ++i)
+    {
+        const auto& handle = i == 0 ? player : ai;
+        if (!handle->Succeeded()) continue;
+        GameObject* go = Templates::Instantiate(handle->Result, parent ? &parent->GetTransform() : nullptr);
+        if (!go) continue;
+        if (auto* wc = go->GetComponent<PawnController>()) State->AddController(wc);
+    }
 }
 
-Routine PlaygroundInitialize::CreateWorm(Ref<PawnController> Owner, int ID)
+Routine PlaygroundInitialize::CreateWorms(std::shared_ptr<PlaygroundState> State)
 {
     auto handle = Assets::LoadTemplateAsync("BP_Worm");
-    co_await handle;
+    if (!handle->Done()) co_await handle;
     if (!handle->Succeeded()) co_return;
-    PawnController* owner = Owner.Get();
-    if (!owner || !Playground::Exist()) co_return;
+    // Copied: a controller list that changes while worms are made must not move under the loop.
+    const std::vector<Ref<PawnController>> owners(State->AllControllers.begin(), State->AllControllers.end());
+    for (int i = 0; i < static_cast<int>(owners.size()); ++i)
+        CreateWorm(handle->Result, owners[static_cast<std::size_t>(i)].Get(), i);
+}
+
+void PlaygroundInitialize::CreateWorm(const std::string& Template, PawnController* owner, int ID)
+{
+    if (!owner || !Playground::Exist()) return;
     GameObject* parent = PawnsContainer.Get();
-    GameObject* go = Templates::Instantiate(handle->Result, parent ? &parent->GetTransform() : nullptr);
-    if (!go) co_return;
+    GameObject* go = Templates::Instantiate(Template, parent ? &parent->GetTransform() : nullptr);
+    if (!go) return;
     Playground& match = Playground::I();
     PlaygroundEnvironment* env = match.Env.Get();
     if (env) go->GetTransform().SetPosition(env->GetSpawnPoint());
     Pawn* worm = go->GetComponent<Pawn>();
-    if (!worm) co_return;
+    if (!worm) return;
     // The worm starts facing the way its spawn point faces.
     if (env && worm->Head) worm->Head->GetTransform().SetRotation(env->LastSpawnRotation);
     worm->ID = ID;

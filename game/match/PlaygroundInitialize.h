@@ -1,7 +1,12 @@
 // PlaygroundInitialize: builds a match. Asked once by the match manager (InitPlease), it lays out
-// the arena, caches every loadable skin one after another, creates the controllers from templates
-// (the player's first), one worm per controller (worm ID = controller index, so the player's worm
-// is 0), and raises EventOnInitResult with the finished state.
+// the arena, caches every loadable skin, creates the controllers from templates (the player's
+// first), one worm per controller (worm ID = controller index, so the player's worm is 0), and
+// raises EventOnInitResult with the finished state.
+//
+// Every asset request of a stage is issued at once and the stage waits for all of them: the sprites
+// of every skin, then the two controller templates, then the worm template. Sprites of an atlas in
+// memory are done at once, so a match normally builds within two frames of being asked for, and
+// the cost grows linearly with the number of worms.
 //
 // A configuration that cannot make a match (no worm count, no spawn point, no usable skin, missing
 // templates) raises EventOnInitFailed with a one-line reason instead; nothing is left half-running.
@@ -36,8 +41,9 @@ public:
 private:
     Engine::Routine BuildMatch();
     Engine::Routine CacheSkins();
-    Engine::Routine CreateController(std::shared_ptr<PlaygroundState> State, bool bPlayer);
-    Engine::Routine CreateWorm(Engine::Ref<PawnController> Owner, int ID);
+    Engine::Routine CreateControllers(std::shared_ptr<PlaygroundState> State, int Amount);
+    Engine::Routine CreateWorms(std::shared_ptr<PlaygroundState> State);
+    void CreateWorm(const std::string& Template, PawnController* Owner, int ID);
     void Fail(const std::string& Reason);
     bool bStarted = false;
 };

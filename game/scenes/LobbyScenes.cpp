@@ -32,6 +32,13 @@
 #include "game/ui/lobby/UILobby.h"
 #include "game/ui/lobby/UIResources.h"
 #include "game/ui/lobby/UIUserStatsPanel.h"
+#include "game/ui/lobby/boxes/BoxPanels.h"
+#include "game/ui/lobby/boxes/LobbyBoxesBuilder.h"
+#include "game/ui/shop/ShopBuilder.h"
+#include "game/ui/shop/UIShop.h"
+#include "game/ui/wardrobe/WardrobeBuilder.h"
+#include "game/ui/wardrobe/WardrobePanel.h"
+#include "game/ui/widgets/ButtonWidgets.h"
 #include "game/worm/LobbyWorm.h"
 #include "game/worm/PawnBody.h"
 
@@ -123,8 +130,9 @@ class LobbyWormPath : public ComponentT<LobbyWormPath>
 {
 public:
     Ref<GameObject> Head;
-    Vec2 Centre{0, -0.5f};
-    Vec2 Radius{3.2f, 1.6f};
+    // The open meadow between the logo, the offers on the left and the box slots below.
+    Vec2 Centre{1.4f, 2.6f};
+    Vec2 Radius{2.6f, 1.3f};
     float Speed = 0.55f;
 
     void OnUpdate() override
@@ -203,9 +211,18 @@ void BuildLobbyWorld()
 
 // ---- 4. lobby screen ----------------------------------------------------------------------------
 
+/// A sprite button with the press animation.
+Button* PressButton(std::string_view name, Transform& parent, std::string_view sprite, Vec2 anchor, Vec2 pos,
+                    Vec2 size)
+{
+    Button* b = SpriteButton(name, parent, sprite, anchor, pos, size);
+    b->GetGameObject().AddComponent<ButtonAnimation>();
+    return b;
+}
+
 Button* RoundButton(std::string_view name, Transform& parent, std::string_view icon, std::string_view sid)
 {
-    Button* b = SpriteButton(name, parent, "Button_Round", Center, {}, {190, 190});
+    Button* b = PressButton(name, parent, "Button_Round", Center, {}, {190, 190});
     Transform& t = b->GetTransform();
     Picture("Icon", t, icon, Center, {0, 16}, {110, 110});
     LocLabel("Caption", t, sid, Bottom, {0, -6}, {230, 50}, {.Size = 30, .Outline = 3, .MinSize = 18});
@@ -310,21 +327,21 @@ UIUserStatsPanel* BuildStatsPanel(Transform& popups)
     float y = -300;
     for (const Row& r : rows)
     {
-        Image* line = Picture(std::string("Row_") + r.UID, d, "RankRow", Top, {0, y}, {780, 120});
+        Image* line = Picture(std::string("Row_") + r.UID, d, "Card", Top, {0, y}, {780, 120});
         Transform& lt = line->GetTransform();
         Picture("Icon", lt, r.Icon, Left, {20, 0}, {80, 80}, Color::White(), {0, 0.5f});
-        LocLabel("Caption", lt, std::string("SID_STAT_") + r.UID, Left, {116, 0}, {380, 90},
+        LocLabel("Caption", lt, std::string("SID_STAT_") + r.UID, Left, {116, 0}, {350, 90},
                  {.Size = 38,
                   .Tint = Palette::Ink,
                   .bBold = false,
                   .Align = TextAnchor::MiddleLeft,
-                  .MinSize = 22},
+                  .MinSize = 20},
                  {0, 0.5f});
-        RectTransform* valueRect = Rect(r.UID, lt, Right, {-24, 0}, {280, 90}, {1, 0.5f});
+        RectTransform* valueRect = Rect(r.UID, lt, Right, {-24, 0}, {270, 90}, {1, 0.5f});
         auto* el = valueRect->GetGameObject().AddComponent<UIStatElement>();
         el->bUseAsDate = r.bTime;
         el->ScoreText =
-            Label("Value", valueRect->GetTransform(), "0", Center, {}, {280, 90},
+            Label("Value", valueRect->GetTransform(), "0", Center, {}, {270, 90},
                   {.Size = 44, .Tint = Palette::GoldDark, .Align = TextAnchor::MiddleRight, .MinSize = 22});
         el->Init(0);
         panel->UIStatElements.emplace_back(el);
@@ -343,14 +360,14 @@ UIUserStatsPanel* BuildStatsPanel(Transform& popups)
 Button* SwitchRow(Transform& d, std::string_view name, float y, std::string_view icon, std::string_view sid,
                   Ref<GameObject>& On, Ref<GameObject>& Off)
 {
-    Image* line = Picture(name, d, "RankRow", Top, {0, y}, {780, 130});
+    Image* line = Picture(name, d, "Card", Top, {0, y}, {780, 130});
     Transform& lt = line->GetTransform();
     Picture("Icon", lt, icon, Left, {22, 0}, {86, 86}, Color::White(), {0, 0.5f});
     LocLabel(
         "Caption", lt, sid, Left, {124, 0}, {400, 90},
         {.Size = 40, .Tint = Palette::Ink, .bBold = false, .Align = TextAnchor::MiddleLeft, .MinSize = 22},
         {0, 0.5f});
-    Button* sw = SpriteButton("Switch", lt, "Toggle_Off", Right, {-30, 0}, {190, 96});
+    Button* sw = SpriteButton("Switch", lt, "Toggle_Off", Right, {-30, 0}, {220, 96});
     RectTransform* swr = sw->GetComponent<RectTransform>();
     swr->SetPivot({1, 0.5f});
     swr->SetAnchoredPosition({-30, 0});
@@ -424,10 +441,12 @@ void BuildSettingsTemplate(GameObject& root)
         {"LangRu", "SID_LANG_RU", 200, Pelorin::Constants::Lang::ru, &panel->LangRuMark}};
     for (const LangButton& l : langs)
     {
-        Button* b = SpriteButton(l.Name, d, "Tab_Off", Top, {l.X, -760}, {360, 110});
-        Image* mark = Stretched("Chosen", b->GetTransform(), "Tab_On", Color::White());
+        Button* b = PressButton(l.Name, d, "Button_Grey", Top, {l.X, -760}, {360, 120});
+        Image* mark = Stretched("Chosen", b->GetTransform(), "Button_Green", Color::White());
+        Picture("Check", mark->GetTransform(), "Icon_Check", Left, {18, 4}, {64, 64}, Color::White(),
+                {0, 0.5f});
         *l.Mark = &mark->GetGameObject();
-        Text* label = LocLabel("Label", b->GetTransform(), l.Sid, Center, {}, {320, 90},
+        Text* label = LocLabel("Label", b->GetTransform(), l.Sid, Center, {26, 4}, {260, 90},
                                {.Size = 40, .Outline = 3, .MinSize = 24});
         label->GetTransform().SetParent(&b->GetTransform(), false);
         const Pelorin::Constants::Lang lang = l.Lang;
@@ -438,7 +457,7 @@ void BuildSettingsTemplate(GameObject& root)
                             });
     }
 
-    Button* privacy = SpriteButton("PrivacyButton", d, "Button_Blue", Top, {0, -930}, {660, 130});
+    Button* privacy = PressButton("PrivacyButton", d, "Button_Blue", Top, {0, -930}, {660, 130});
     LocLabel("Label", privacy->GetTransform(), "SID_SETTINGS_PRIVACY", Center, {0, 6}, {600, 90},
              {.Size = 40, .Outline = 3, .MinSize = 24});
     privacy->EventOnClick.Add(EventToken::Make(),
@@ -446,7 +465,7 @@ void BuildSettingsTemplate(GameObject& root)
                               {
                                   if (SettingsPanel* p = self.Get()) p->OnPrivacyClick();
                               });
-    Button* terms = SpriteButton("TermsButton", d, "Button_Blue", Top, {0, -1080}, {660, 130});
+    Button* terms = PressButton("TermsButton", d, "Button_Blue", Top, {0, -1080}, {660, 130});
     LocLabel("Label", terms->GetTransform(), "SID_SETTINGS_TERMS", Center, {0, 6}, {600, 90},
              {.Size = 40, .Outline = 3, .MinSize = 24});
     terms->EventOnClick.Add(EventToken::Make(),
@@ -483,12 +502,21 @@ void BuildLobby()
 
     lobby->OffersArea = Place("Offers", f, Left, {150, 200}, {260, 700});
     lobby->BoxSlotsArea = Place("BoxSlots", f, Bottom, {0, 700}, {1000, 260});
+    BuildLobbyBoxes(lobby->BoxSlotsArea->GetTransform(), lobby->OffersArea->GetTransform());
+    lobby->BoxSlotsArea->SetActive(true);
+    lobby->OffersArea->SetActive(true);
+    lobby->OpenedBoxPanelRef = OpenedBoxPanel::Address;
+    lobby->OpenNowBoxPanel = UIOpenBoxNowPanel::Address;
 
-    Button* play = SpriteButton("PlayButton", f, "Button_Green", Bottom, {0, 420}, {720, 220});
+    Button* play = PressButton("PlayButton", f, "Button_Green", Bottom, {0, 420}, {720, 220});
     Picture("Icon", play->GetTransform(), "Icon_Play", Left, {70, 8}, {120, 120}, Color::White(), {0, 0.5f});
     LocLabel("Label", play->GetTransform(), "SID_LOBBY_PLAY", Center, {50, 8}, {440, 150},
              {.Size = 90, .Outline = 5, .MinSize = 40});
-    Tweens::Scale(play->GetTransform(), 1.04f, 0.7f).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
+    // The play button pulses for attention; a press pauses the pulse for the press animation.
+    auto* pulse = play->GetGameObject().AddComponent<UIPulse>();
+    auto* need = play->GetGameObject().AddComponent<NeedClickButton>();
+    need->ButtonAnimator = pulse;
+    need->ButtonAnimation = play->GetGameObject().GetComponent<ButtonAnimation>();
     lobby->PlayButton = play;
 
     RectTransform* bar = Rect("BottomBar", f, Bottom, {0, 160}, {1000, 230});
@@ -512,6 +540,8 @@ void BuildLobby()
     popups->GetGameObject().SetTag("PopupsContainer");
     lobby->UIPanels = &popups->GetGameObject();
     lobby->UIUserStatsPanel = BuildStatsPanel(popups->GetTransform());
+    lobby->WardrobePanel = WardrobeBuilder::Build(popups->GetTransform(), worm, &frame->GetGameObject());
+    lobby->UIShop = ShopBuilder::Build(popups->GetTransform());
 
     GameObject* modeGo = GameObject::Create("LobbyGameMode");
     auto* mode = modeGo->AddComponent<LobbyGameMode>();
@@ -530,6 +560,7 @@ void RegisterLobbyScenes()
     Scenes::Register(LoadingSceneName, BuildLoading);
     Scenes::Register(Constants::Scenes::LOBBY, BuildLobby);
     Templates::Register("SettingsPanel", BuildSettingsTemplate);
+    LobbyBoxes::RegisterTemplates();
 }
 
 } // namespace Tarsel

@@ -40,7 +40,10 @@ void Pawn::OnCreate()
     if (!Head) Log::Error("Unable to find HEAD Component for the Worm!", go.GetName());
     if (!Move) Log::Error("Unable to find MOVE Component for the Worm!", go.GetName());
     if (!PCatcher) Log::Error("Unable to find Pickup Catcher Component for the Worm!", go.GetName());
-    if (!PIndications) Log::Error("Unable to find WormPlayerIndications Component for the Worm!", go.GetName());
+    if (!PIndications)
+        Log::Error("Unable to find WormPlayerIndications Component for the Worm!", go.GetName());
+    // Room for a long worm up front, so growing in play rarely moves the list.
+    Body.reserve(128);
     Effects = go.GetComponent<EffectsController>();
     if (!Effects) Log::Error("Unable to find Effects Component for the Worm!", go.GetName());
 }
@@ -62,7 +65,10 @@ Transform* Pawn::TRANS() const
     return h ? &h->GetTransform() : nullptr;
 }
 
-PickupCatcher* Pawn::PickCatcher() const { return PCatcher.Get(); }
+PickupCatcher* Pawn::PickCatcher() const
+{
+    return PCatcher.Get();
+}
 
 const WormPointsSO* Pawn::Points() const
 {
@@ -212,7 +218,8 @@ void Pawn::SetSkin(const PawnSkin& NewSkin)
 {
     CurrentSkin = NewSkin;
     bHasSkin = true;
-    auto put = [](SpriteRenderer* r, const std::optional<Sprite>& s) {
+    auto put = [](SpriteRenderer* r, const std::optional<Sprite>& s)
+    {
         if (!r) return;
         r->Image = s ? *s : Sprite{};
         r->SetEnabled(s.has_value());
@@ -265,7 +272,8 @@ void Pawn::EnsureTail()
 
 void Pawn::AddBodyParts(int Amount)
 {
-    for (int i = 0; i < Amount; ++i) AddBodyPart();
+    for (int i = 0; i < Amount; ++i)
+        AddBodyPart();
 }
 
 void Pawn::AddBodyPart()
@@ -298,7 +306,8 @@ void Pawn::AddBodyPart()
     ++LastPartIndex;
     if (CircleCollider2D* c = part->MyCollider.Get())
     {
-        const bool enable = BodyPartColliderEnableDivider > 0 && LastPartIndex % BodyPartColliderEnableDivider == 0;
+        const bool enable =
+            BodyPartColliderEnableDivider > 0 && LastPartIndex % BodyPartColliderEnableDivider == 0;
         c->SetEnabled(enable);
         if (enable) IgnoreByListed(c, true);
     }
@@ -370,8 +379,8 @@ void Pawn::GatherBodyAtHead()
         part->GetTransform().SetPosition(headPos);
         if (CircleCollider2D* c = part->MyCollider.Get())
         {
-            const bool enable = BodyPartColliderEnableDivider > 0 &&
-                                static_cast<int>(i) % BodyPartColliderEnableDivider == 0;
+            const bool enable =
+                BodyPartColliderEnableDivider > 0 && static_cast<int>(i) % BodyPartColliderEnableDivider == 0;
             c->SetEnabled(enable);
             if (enable) IgnoreByListed(c, true);
         }
@@ -416,7 +425,8 @@ void Pawn::UpdateIgnoreColliders(Collider2D* Collider, bool bAdd)
     {
         if (listed)
         {
-            Log::Error("Already contains collider: " + Collider->GetGameObject().GetName(), GetGameObject().GetName());
+            Log::Error("Already contains collider: " + Collider->GetGameObject().GetName(),
+                       GetGameObject().GetName());
             return;
         }
         IgnoreByListed(Collider, true);

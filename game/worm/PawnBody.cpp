@@ -1,6 +1,6 @@
 #include "game/worm/PawnBody.h"
 
-#include "framework/core/ExtensionMethods.h"
+#include <cmath>
 
 namespace Tarsel
 {
@@ -16,7 +16,19 @@ void PawnBody::UpdateBody(float LerpCoef)
     MoveDir = leaderPos - pos;
     AimPos = leaderPos - MoveDir.Normalized() * ParentOffset;
     t.SetPosition(pos + (AimPos - pos) * Mathf::Clamp01(LerpCoef));
-    t.SetRotation(Quat::FromZ(-Pelorin::ExtensionMethods::Angle(MoveDir.XY())));
+    t.SetRotation(FacingUp(MoveDir.XY()));
+}
+
+Quat PawnBody::FacingUp(Vec2 Dir)
+{
+    // The rotation about z by -Angle(Dir) degrees, built from the direction itself: the half-way
+    // vector between up and Dir gives the half angle without any trigonometry.
+    const Vec2 d = Dir.Normalized();
+    if (d.IsZero()) return Quat::Identity(); // Angle(0, 0) is 0: facing up
+    const float w = 1.0f + d.Y, z = -d.X;
+    const float n = std::sqrt(w * w + z * z);
+    if (n < 1e-6f) return Quat{0, 0, 1, 0}; // straight down: half a turn
+    return Quat{0, 0, z / n, w / n};
 }
 
 } // namespace Tarsel

@@ -31,6 +31,9 @@ public:
 
     /// One following step with the frame's follow factor (clamped to 0..1).
     void UpdateBody(float LerpCoef);
+    /// The rotation that turns an object's up axis onto `Dir` (about z by -Angle(Dir) degrees);
+    /// identity for a zero vector.
+    static Engine::Quat FacingUp(Engine::Vec2 Dir);
 };
 
 /// The tail segment: a PawnBody that the scale pass leaves alone.

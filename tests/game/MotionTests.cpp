@@ -21,7 +21,10 @@ protected:
         m->RotationSpeed = rotationSpeed;
         return m;
     }
-    static float Heading(const Move2D& m) { return Pelorin::ExtensionMethods::Angle(m.GetTransform().Up().XY()); }
+    static float Heading(const Move2D& m)
+    {
+        return Pelorin::ExtensionMethods::Angle(m.GetTransform().Up().XY());
+    }
 };
 } // namespace
 
@@ -98,6 +101,20 @@ TEST_F(Motion, SegmentOnItsLeaderAimsAtItAndFacesUp)
     seg->UpdateBody(0.5f);
     EXPECT_EQ(seg->AimPos, (Vec3{1, 1, 0}));
     EXPECT_NEAR(segGo->GetTransform().ZAngle(), 0.0f, 1e-4f);
+}
+
+TEST_F(Motion, SegmentFacingIsTheRotationByMinusTheAngleOfItsDirection)
+{
+    // Every octant, the axes, straight down (half a turn) and tiny and huge vectors.
+    const Vec2 dirs[] = {{0, 1},   {1, 0},      {0, -1},      {-1, 0},    {3, 4},    {-3, 4},      {3, -4},
+                         {-3, -4}, {1e-3f, -1}, {-1e-3f, -1}, {2e-5f, 0}, {1e6f, 1}, {-0.2f, 0.9f}};
+    for (Vec2 d : dirs)
+    {
+        const Quat expected = Quat::FromZ(-Pelorin::ExtensionMethods::Angle(d));
+        const Quat got = PawnBody::FacingUp(d);
+        EXPECT_NEAR(std::fabs(Quat::Dot(expected, got)), 1.0f, 1e-5f) << d.X << ", " << d.Y;
+        EXPECT_NEAR(got.X * got.X + got.Y * got.Y + got.Z * got.Z + got.W * got.W, 1.0f, 1e-5f);
+    }
 }
 
 TEST_F(Motion, SegmentWithoutLeaderStandsStill)

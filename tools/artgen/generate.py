@@ -31,6 +31,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from concurrent.futures import ProcessPoolExecutor  # noqa: E402
 
+import ads  # noqa: E402
 import arena  # noqa: E402
 import boxes  # noqa: E402
 import audio  # noqa: E402
@@ -78,6 +79,8 @@ def build_jobs():
     for uid in sorted(shop.SHOP_ITEMS):
         jobs["shop:" + uid] = (*shop.SHOP_ITEMS[uid], None)
     jobs["appicon"] = (shop.app_icon, (), None)
+    for name, fn in ads.jobs():
+        jobs["ad:" + name] = (fn, (), None)
     for path, fn, args in lobby.jobs():
         jobs["lobby:" + path] = (fn, args, None)
     for name in sorted(audio.EFFECTS):
@@ -105,7 +108,7 @@ def write(res, out):
     """Writes every result under out; returns what the contact sheet shows."""
     p = lambda *parts: os.path.join(out, *parts)  # noqa: E731
     shown = {"skins": [], "pickups": [], "boosts": [], "ui": [], "frames": [], "arena": [],
-             "shop": [], "lobby": []}
+             "shop": [], "ads": [], "lobby": []}
 
     # worm skins
     atlas = output.Atlas(width=2048, ppu=skins.PPU)
@@ -175,6 +178,13 @@ def write(res, out):
     output.save_png(img, p("Icons", "app_icon.png"))
     shown["shop"].append(("app_icon", sheet.thumb(img, 256)))
 
+    # advertisement cards of the stand-in service, one per creative and language
+    for name, fn in ads.jobs():
+        for lang in ads.LANGS:
+            img = ads.card(res["ad:" + name], name, lang)
+            output.save_jpg(img, p("Ads", "AdCard_%s_%s.jpg" % (name, lang)))
+            shown["ads"].append(("AdCard_%s_%s" % (name, lang), sheet.thumb(img, 256)))
+
     # lobby
     shown["lobby"] = lobby.save(res, p, output)
 
@@ -199,6 +209,7 @@ def contact_sheet(shown, path):
     sh.section("UI frames, 9-slice borders [left, bottom, right, top]  (Atlases/UI)", shown["frames"])
     sh.section("Arena  (%s)" % PLAYGROUND, shown["arena"])
     sh.section("Shop pictures (ShopResources) and app icon (Icons)", shown["shop"])
+    sh.section("Advertisement cards  (Ads/AdCard_<creative>_<lang>.jpg)", shown["ads"])
     sh.section("Lobby  (%s)" % lobby.LOBBY, shown["lobby"])
     sh.section("Palette", sheet.swatches(sorted(palette.HEX)))
     output.ensure_dir(path)

@@ -115,7 +115,7 @@ def save(res, p, output):
         name = path.rsplit("/", 1)[-1].split(".")[0]
         if path.endswith(".jpg"):
             output.save_sprite(img, p(path), ppu=BG_PPU)
-            shown.append((name, img.resize((256, 256))))
+            shown.append((name, img.resize((256, 256)).convert("RGBA")))
         else:
             output.save_sprite(img, p(path))
             shown.append((name, img))

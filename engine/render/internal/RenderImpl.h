@@ -80,6 +80,8 @@ struct RenderServer::Impl
     std::unordered_map<std::string, uint32_t> TextureByPath;
     std::unordered_set<std::string> FailedPaths;
     std::unordered_map<std::string, SpriteAtlas> Atlases;
+    /// Sprites of image files with their sidecar read, by path: loading one again reads nothing.
+    std::unordered_map<std::string, Sprite> SpritesByPath;
     std::vector<AtlasPage> Pages;
     int PageSize = PreferredPageSize;
     bool bPagesExhausted = false;

@@ -234,6 +234,7 @@ int LootBoxController::AddBox(std::string_view NewBoxUID)
     FLootBox box = *d;
     box.State = State::NEW;
     PlayerBoxes.Slots[std::size_t(i)] = std::move(box);
+    ++Stats.BoxesAdded;
     Changed();
     return i;
 }
@@ -283,6 +284,7 @@ void LootBoxController::OpenSlot(int SlotNum)
     if (!rewards)
         Error("[ERROR] Loot box " + box.UID + " gave nothing: its gacha box " + box.GACHAuid + " is missing",
               GetName());
+    Count(rewards);
     EventOnLootBoxOpenReward.Raise(box, 1, rewards);
     if (!box.IsSupply())
     {
@@ -307,7 +309,16 @@ void LootBoxController::OpenBox(const FLootBox* BoxToOpen, int Amount)
         Error("[ERROR] Loot box " + BoxToOpen->UID + " gave nothing: its gacha box " + BoxToOpen->GACHAuid +
                   " is missing",
               GetName());
+    Count(rewards);
     EventOnLootBoxOpenReward.Raise(*BoxToOpen, Amount, rewards);
+}
+
+void LootBoxController::Count(const std::optional<std::vector<Item>>& Rewards)
+{
+    ++Stats.BoxesOpened;
+    if (Rewards)
+        for (const Item& r : *Rewards)
+            Stats.Rewards[r.Type + "/" + r.UID] += r.Amount;
 }
 
 void LootBoxController::RemoveBoxFromSlot(int SlotNum)

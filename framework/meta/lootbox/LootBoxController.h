@@ -11,6 +11,7 @@
 // Every change raises EventOnUpdate and then saves, unless stated otherwise.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,15 @@ public:
     /// The player's slots, owned here and read by the screens.
     FLootBoxStore PlayerBoxes;
     Gacha GACHA;
+
+    /// Figures of this run: boxes placed in slots, boxes opened, and the rewards handed out as
+    /// "Type/UID" -> total amount.
+    struct RunStats
+    {
+        int BoxesAdded = 0;
+        int BoxesOpened = 0;
+        std::map<std::string, long long> Rewards;
+    } Stats;
 
     LootBoxController() = default;
     LootBoxController(const LootBoxController& o)
@@ -97,6 +107,7 @@ private:
     void ReconcileSlots(FLootBoxStore& Loaded);
     FLootBoxStore NewStore();
     Engine::Routine TimerRoutine();
+    void Count(const std::optional<std::vector<Item>>& Rewards);
 
     Engine::RoutineHandle TickRoutineHandle;
 };

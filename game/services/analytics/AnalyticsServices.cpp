@@ -165,6 +165,13 @@ void InstallReport()
                                     for (const auto& [name, n] : Counts())
                                         events[name] = n;
                                     a["events"] = std::move(events);
+                                    // Every match start is answered by its finish, except a match
+                                    // still running when the run ends.
+                                    const auto count = [](std::string_view n) {
+                                        auto it = Counts().find(n);
+                                        return it == Counts().end() ? 0 : it->second;
+                                    };
+                                    a["levels_unfinished"] = count("level_start") - count("level_finish");
                                     a["file"] = LogFilePath();
                                 });
 }

@@ -11,6 +11,9 @@
 #include "game/ui/lobby/SettingsPanel.h"
 #include "game/ui/lobby/UIResources.h"
 #include "game/ui/lobby/UIUserStatsPanel.h"
+#include "game/ui/lobby/boxes/BoxPanels.h"
+#include "game/ui/shop/UIShop.h"
+#include "game/ui/wardrobe/WardrobePanel.h"
 
 namespace Tarsel
 {
@@ -30,6 +33,16 @@ void UILobby::OnCreate()
     if (Button* b = PlayButton.Get()) b->EventOnClick.Add(this, &UILobby::OnPlayClick);
     if (Button* b = SettingsButton.Get()) b->EventOnClick.Add(this, &UILobby::ShowSettingsPanel);
     if (Button* b = StatsButton.Get()) b->EventOnClick.Add(this, &UILobby::ShowUserStatsPanel);
+    if (GameObject* w = WardrobeButton.Get(); w && WardrobePanel)
+    {
+        w->SetActive(true);
+        if (auto* b = w->GetComponent<Button>()) b->EventOnClick.Add(this, &UILobby::ShowWardrobe);
+    }
+    if (GameObject* s = ShopButton.Get(); s && UIShop)
+    {
+        s->SetActive(true);
+        if (auto* b = s->GetComponent<Button>()) b->EventOnClick.Add(this, &UILobby::ShowShop);
+    }
 }
 
 void UILobby::OnStart()
@@ -41,6 +54,7 @@ void UILobby::OnStart()
     }
     else if (InputField* f = NameField.Get())
         CurrentUserName = f->GetText();
+    if (Tarsel::UIShop* shop = UIShop.Get()) shop->Preload();
 }
 
 void UILobby::OnDestroy()
@@ -49,11 +63,16 @@ void UILobby::OnDestroy()
     if (Button* b = PlayButton.Get()) b->EventOnClick.Remove(this, &UILobby::OnPlayClick);
     if (Button* b = SettingsButton.Get()) b->EventOnClick.Remove(this, &UILobby::ShowSettingsPanel);
     if (Button* b = StatsButton.Get()) b->EventOnClick.Remove(this, &UILobby::ShowUserStatsPanel);
+    if (GameObject* w = WardrobeButton.Get())
+        if (auto* b = w->GetComponent<Button>()) b->EventOnClick.Remove(this, &UILobby::ShowWardrobe);
+    if (GameObject* s = ShopButton.Get())
+        if (auto* b = s->GetComponent<Button>()) b->EventOnClick.Remove(this, &UILobby::ShowShop);
+    if (Tarsel::UIShop* shop = UIShop.Get()) shop->Unsubscribe();
 }
 
 void UILobby::OnPlayClick()
 {
-    // The loot-box timer stops here once the game has loot boxes.
+    if (TarselGame::Exist()) TarselGame::I().SetBoxTimer(false); // box timers catch up from UTC on return
     if (LobbyGameMode::Exist())
         LobbyGameMode::I().LoadZadarodu();
     else
@@ -91,6 +110,16 @@ void UILobby::ShowSettingsPanel()
           });
 }
 
+void UILobby::ShowWardrobe()
+{
+    if (Tarsel::WardrobePanel* w = WardrobePanel.Get()) w->Init();
+}
+
+void UILobby::ShowShop()
+{
+    if (Tarsel::UIShop* shop = UIShop.Get()) shop->Open();
+}
+
 void UILobby::ShowUserStatsPanel()
 {
     if (Tarsel::UIUserStatsPanel* p = UIUserStatsPanel.Get()) p->Show();
@@ -99,7 +128,24 @@ void UILobby::ShowUserStatsPanel()
 void UILobby::ShowOpenedBoxReward(const std::vector<Pelorin::Item>& Reward)
 {
     if (OpenedBoxPanelRef.empty() || Reward.empty()) return;
-    Spawn(OpenedBoxPanelRef, [](Pelorin::Panel& p) { p.Show(); });
+    Spawn(OpenedBoxPanelRef,
+          [Reward](Pelorin::Panel& p)
+          {
+              if (auto* opened = dynamic_cast<OpenedBoxPanel*>(&p))
+                  opened->Init(Reward);
+              else
+                  p.Show();
+          });
+}
+
+void UILobby::ShowOpenNowBoxPanel(int SlotIdx, const std::string& TimeString)
+{
+    if (OpenNowBoxPanel.empty()) return;
+    Spawn(OpenNowBoxPanel,
+          [SlotIdx, TimeString](Pelorin::Panel& p)
+          {
+              if (auto* offer = dynamic_cast<UIOpenBoxNowPanel*>(&p)) offer->Init(SlotIdx, TimeString);
+          });
 }
 
 void UILobby::SetResVFXForItem(Vec3 StartPos, const Pelorin::Item& Item)

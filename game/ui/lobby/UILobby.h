@@ -37,7 +37,9 @@ namespace Tarsel
 {
 
 class UIResources;
+class UIShop;
 class UIUserStatsPanel;
+class WardrobePanel;
 
 class UILobby : public Engine::ComponentT<UILobby>
 {
@@ -69,6 +71,9 @@ public:
     Engine::Ref<Engine::GameObject> OffersArea;
     Engine::Ref<Engine::GameObject> WardrobeButton;
     Engine::Ref<Engine::GameObject> ShopButton;
+    /// The screens those two buttons open (scene data; a button without its screen stays hidden).
+    Engine::Ref<Tarsel::WardrobePanel> WardrobePanel;
+    Engine::Ref<Tarsel::UIShop> UIShop;
 
     /// Goes to the arena (through the lobby's loading overlay).
     void OnPlayClick();
@@ -76,8 +81,15 @@ public:
     /// refused with the error "Wrong name" and the previous name goes back into the field.
     void OnEndEditName();
     void ShowSettingsPanel();
+    /// Opens the wardrobe (built on its first opening).
+    void ShowWardrobe();
+    /// Opens the shop, whose tiles were made when the lobby started.
+    void ShowShop();
     void ShowUserStatsPanel();
+    /// Shows what a box (or a purchase) gave in the opened-box panel made from OpenedBoxPanelRef.
     void ShowOpenedBoxReward(const std::vector<Pelorin::Item>& Reward);
+    /// Offers to open the box of `SlotIdx` now for a rewarded advertisement (from OpenNowBoxPanel).
+    void ShowOpenNowBoxPanel(int SlotIdx, const std::string& TimeString);
     /// Coin icons fly from `StartPos` (world point) into the counter, counting `Item`'s amount up.
     void SetResVFXForItem(Engine::Vec3 StartPos, const Pelorin::Item& Item);
     /// Releases a pop-up made from a template and forgets it.

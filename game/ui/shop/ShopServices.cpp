@@ -1,6 +1,8 @@
 #include "game/ui/shop/ShopServices.h"
 
+#include "engine/scene/World.h"
 #include "game/app/ConfigAssets.h"
+#include "game/app/Configs.h"
 #include "game/app/Constants.h"
 
 namespace Tarsel::ShopServices
@@ -24,9 +26,15 @@ bool WearSkin(const std::string& UID)
     return true;
 }
 
-void ResourceEffect(Engine::Vec2 From, const Pelorin::Item& Granted)
+void ResourceEffect(Engine::Vec3 From, const Pelorin::Item& Granted)
 {
     if (Hooks().ResourceEffect) Hooks().ResourceEffect(From, Granted);
+}
+
+const std::vector<ShopItemData>* ShopOffers()
+{
+    if (!Configs::Exist()) Engine::Templates::Instantiate("Configs");
+    return Configs::GetShopData();
 }
 
 bool IsShopTile(const ShopItemData& Offer)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/math/Math.h"
 #include "framework/items/Item.h"
@@ -24,8 +25,8 @@ struct HookTable
     std::function<std::string()> ActiveSkin;
     /// Makes `UID` the worn skin and saves the profile.
     std::function<void(const std::string& UID)> WearSkin;
-    /// The lobby's flying-icon effect of `Granted` from the screen point `From` to its counter.
-    std::function<void(Engine::Vec2 From, const Pelorin::Item& Granted)> ResourceEffect;
+    /// The lobby's flying-icon effect of `Granted` from the world point `From` to its counter.
+    std::function<void(Engine::Vec3 From, const Pelorin::Item& Granted)> ResourceEffect;
 };
 
 /// The hooks; empty until the application root fills them in.
@@ -35,7 +36,11 @@ HookTable& Hooks();
 std::string ActiveSkin();
 /// False (nothing changes) without a profile.
 bool WearSkin(const std::string& UID);
-void ResourceEffect(Engine::Vec2 From, const Pelorin::Item& Granted);
+void ResourceEffect(Engine::Vec3 From, const Pelorin::Item& Granted);
+
+/// The configured offers. The lobby can open before any match made the configuration holder, so a
+/// missing holder is made here from its template; null only when that fails.
+const std::vector<ShopItemData>* ShopOffers();
 
 /// True when the shop lists `Offer` as a tile: it is granted after a rewarded advertisement (marker
 /// "ads") and grants a resource or a power-up. Offers with any other marker are sold through a

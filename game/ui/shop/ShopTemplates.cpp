@@ -3,56 +3,24 @@
 #include "engine/assets/Assets.h"
 #include "engine/ui/Ui.h"
 #include "framework/ui/UILocale.h"
+#include "game/ui/UIKit.h"
 #include "game/ui/UIResView.h"
 #include "game/ui/shop/UIShopItem.h"
 
 namespace Tarsel::ShopTemplates
 {
 using namespace Engine;
+using namespace UIKit;
 
 namespace
 {
-const Color Ink = Color::Hex(0x2D2A4A);
-const Color Outline{0.09f, 0.07f, 0.2f, 0.85f};
-
-Sprite UISprite(std::string_view name)
-{
-    if (auto s = Assets::LoadSprite("UI[" + std::string(name) + "]")) return *s;
-    return {};
-}
-
-Image* Picture(std::string_view name, Transform& parent, std::string_view sprite, Vec2 pos, Vec2 size)
-{
-    RectTransform* rt = Ui::CreateRect(name, parent, size, pos, {0.5f, 0.5f});
-    Image* img = rt->GetGameObject().AddComponent<Image>();
-    if (!sprite.empty()) img->Source = UISprite(sprite);
-    img->Type = img->Source.HasBorder() ? UiImageMode::Sliced : UiImageMode::Simple;
-    img->bRaycastTarget = false;
-    return img;
-}
-
-Text* Label(std::string_view name, Transform& parent, Vec2 pos, Vec2 size, float fontSize, Color tint)
-{
-    Text* t = Ui::CreateText(name, parent, "", fontSize, size, pos);
-    t->Tint = tint;
-    t->bBold = true;
-    t->bWrap = false;
-    t->bBestFit = true;
-    t->MinFontSize = fontSize * 0.6f;
-    t->MaxFontSize = fontSize;
-    t->OutlineWidth = 2;
-    t->OutlineColor = Outline;
-    t->bRaycastTarget = false;
-    return t;
-}
-
 /// 300 x 400: the card, the picture, the amount under it and the badge at the bottom.
 void BuildShopItem(GameObject& root)
 {
     RectTransform* rt = root.AddComponent<RectTransform>();
     rt->SetSizeDelta({300, 400});
     Image* card = root.AddComponent<Image>();
-    card->Source = UISprite("Card");
+    if (auto s = Assets::LoadSprite("UI[Card]")) card->Source = *s;
     card->Type = card->Source.HasBorder() ? UiImageMode::Sliced : UiImageMode::Simple;
     Button* button = root.AddComponent<Button>();
     button->TargetGraphic = card;
@@ -60,23 +28,26 @@ void BuildShopItem(GameObject& root)
 
     auto* item = root.AddComponent<UIShopItem>();
     item->MainButton = button;
-    item->MainImage = Picture("Picture", t, "", {0, 60}, {230, 230});
+    // No picture yet: the tile loads its own when first shown.
+    Image* picture = Ui::CreateImage("Picture", t, Color::White(), {230, 230}, {0, 62});
+    picture->bRaycastTarget = false;
+    item->MainImage = picture;
+    item->AmountText = Label("AmountText", t, "", Center, {0, -80}, {240, 64},
+                             {.Size = 50, .Tint = Palette::Ink, .MinSize = 30});
 
-    item->AmountText = Label("AmountText", t, {0, -84}, {240, 64}, 48, Color::White());
-
-    // The advertisement badge: a green bar with the play icon and "for an ad".
-    Image* ad = Picture("AdView", t, "Button_Green", {0, -154}, {260, 76});
-    Picture("AdIcon", ad->GetTransform(), "Icon_Ad", {-92, 2}, {54, 54});
-    Text* forAd = Label("AdLabel", ad->GetTransform(), {24, 2}, {170, 60}, 32, Color::White());
-    Pelorin::UILocale::Bind(*forAd, "SID_SHOP_FOR_AD");
+    // The advertisement badge: a green bar with the advertisement icon and "for an ad".
+    Image* ad = Picture("AdView", t, "Button_Green", Center, {0, -150}, {264, 80});
+    Picture("AdIcon", ad->GetTransform(), "Icon_Ad", Center, {-96, 4}, {54, 54});
+    LocLabel("AdLabel", ad->GetTransform(), "SID_SHOP_FOR_AD", Center, {26, 4}, {176, 60},
+             {.Size = 32, .Outline = 2, .MinSize = 18});
     item->AdView = &ad->GetGameObject();
 
     // The price badge: a coin and the price.
-    Image* pay = Picture("PayView", t, "Button_Yellow", {0, -154}, {260, 76});
+    Image* pay = Picture("PayView", t, "Button_Yellow", Center, {0, -150}, {264, 80});
     auto* price = pay->GetGameObject().AddComponent<UIResView>();
-    price->ResImage = Picture("Coin", pay->GetTransform(), "Coin", {-80, 2}, {54, 54});
-    price->ResAmount = Label("Price", pay->GetTransform(), {24, 2}, {150, 60}, 36, Ink);
-    price->ResAmount->OutlineWidth = 0;
+    price->ResImage = Picture("Coin", pay->GetTransform(), "Coin", Center, {-86, 4}, {54, 54});
+    price->ResAmount = Label("Price", pay->GetTransform(), "", Center, {24, 4}, {150, 60},
+                             {.Size = 36, .Tint = Palette::Ink, .MinSize = 20});
     item->HardPriceView = price;
     item->PayView = &pay->GetGameObject();
     item->PriceText = price->ResAmount;

@@ -1,5 +1,8 @@
 #include "game/ui/shop/UIShop.h"
 
+#include <algorithm>
+
+#include "engine/ui/RectTransform.h"
 #include "framework/items/Inventory.h"
 #include "game/app/Configs.h"
 #include "game/ui/UIServices.h"
@@ -13,7 +16,7 @@ using namespace Engine;
 
 void UIShop::Preload()
 {
-    const auto* offers = Configs::GetShopData();
+    const auto* offers = ShopServices::ShopOffers();
     // Advertisement tiles need the advertisement service; a tile that can never be taken is not shown.
     const bool bAds = static_cast<bool>(UIServices::Hooks().TryShowAd);
     if (offers && bAds && Instances.empty())
@@ -25,6 +28,7 @@ void UIShop::Preload()
             GameObject* tile = Templates::Instantiate(ItemSoftReference, parent);
             if (!tile) break;
             tile->SetName("Tile_" + offer.UID);
+            Place(*tile, static_cast<int>(Instances.size()), CountTiles(*offers));
             Instances.emplace_back(tile);
             if (auto* item = tile->GetComponent<UIShopItem>())
                 item->InitWithData(offer);
@@ -33,12 +37,35 @@ void UIShop::Preload()
                            GetName());
         }
     }
+    if (GameObject* header = OffersHeader.Get()) header->SetActive(!Instances.empty());
+    if (RectTransform* card = Card.Get(); card && Instances.empty())
+        card->SetSizeDelta({card->SizeDelta().X, CardHeightWithoutTiles});
     if (!bSubscribed)
         if (Pelorin::Inventory* inv = UIServices::UserInventory())
         {
             inv->EventOnPowerUpChanged.Add(this, &UIShop::Inventory_EventOnPowerUpChanged);
             bSubscribed = true;
         }
+}
+
+int UIShop::CountTiles(const std::vector<ShopItemData>& Offers)
+{
+    int n = 0;
+    for (const ShopItemData& o : Offers)
+        n += ShopServices::IsShopTile(o);
+    return n;
+}
+
+void UIShop::Place(GameObject& Tile, int Index, int Count) const
+{
+    auto* rt = Tile.GetComponent<RectTransform>();
+    if (!rt || Columns < 1) return;
+    const int row = Index / Columns;
+    const int inRow = std::min(Columns, Count - row * Columns);
+    const float x = (static_cast<float>(Index % Columns) - 0.5f * static_cast<float>(inRow - 1)) * TileStep.X;
+    rt->SetAnchors({0.5f, 1}, {0.5f, 1});
+    rt->SetPivot({0.5f, 1});
+    rt->SetAnchoredPosition({x, -static_cast<float>(row) * TileStep.Y});
 }
 
 void UIShop::Inventory_EventOnPowerUpChanged(const Pelorin::Item& Current, int Delta, bool bInstant)
@@ -48,6 +75,9 @@ void UIShop::Inventory_EventOnPowerUpChanged(const Pelorin::Item& Current, int D
 
 void UIShop::Unsubscribe()
 {
+    if (GameObject* header = OffersHeader.Get()) header->SetActive(!Instances.empty());
+    if (RectTransform* card = Card.Get(); card && Instances.empty())
+        card->SetSizeDelta({card->SizeDelta().X, CardHeightWithoutTiles});
     if (!bSubscribed) return;
     if (Pelorin::Inventory* inv = UIServices::UserInventory())
         inv->EventOnPowerUpChanged.Remove(this, &UIShop::Inventory_EventOnPowerUpChanged);
@@ -57,7 +87,7 @@ void UIShop::Unsubscribe()
 void UIShop::OnDestroy()
 {
     for (auto& tile : Instances)
-        if (GameObject* go = tile.Get()) Destroy(go);
+        if (GameObject* go = tile.Get(); go && !go->IsDestroyQueued()) Destroy(go);
     Instances.clear();
     Unsubscribe();
     BigPanel::OnDestroy();

@@ -6,6 +6,7 @@
 #include "framework/core/ExtensionMethods.h"
 #include "framework/items/Inventory.h"
 #include "game/ui/UIResView.h"
+#include "game/ui/shop/ShopReport.h"
 #include "game/ui/shop/ShopServices.h"
 
 namespace Tarsel
@@ -71,9 +72,8 @@ void UIShopItem::OnBuyButtonClick()
 
 void UIShopItem::Granted(const Pelorin::Item& Item)
 {
-    Vec2 from{};
-    if (Image* image = MainImage.Get())
-        if (RectTransform* rt = image->GetRectTransform()) from = rt->ScreenRect().Center();
+    Vec3 from{};
+    if (Image* image = MainImage.Get()) from = image->GetTransform().Position();
     ShopServices::ResourceEffect(from, Item);
 }
 
@@ -85,6 +85,7 @@ void UIShopItem::OnFinishAds(bool bSuccess)
             // The inventory may write into what it is handed (a loot box gets its slot): give it a copy.
             Pelorin::Item granted = SIData->ItemWithPrice.Data;
             inv->Add(granted, false);
+            ShopReport::Get().AdOffersGranted.push_back(SIData->UID);
             Granted(SIData->ItemWithPrice.Data);
         }
     OnAdDismissed();

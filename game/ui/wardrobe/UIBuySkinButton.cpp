@@ -6,6 +6,7 @@
 #include "framework/locale/Locale.h"
 #include "game/ui/UIResView.h"
 #include "game/ui/UIServices.h"
+#include "game/ui/shop/ShopReport.h"
 #include "game/ui/shop/ShopServices.h"
 
 namespace Tarsel
@@ -82,12 +83,17 @@ void UIBuySkinButton::OnButtonClick(const ShopItemData* SIData)
         return;
     }
     std::optional<Pelorin::Item> remained;
-    if (inv->BuyItem(offer.ItemWithPrice, remained, true)) OnSelect(offer.ItemWithPrice);
+    if (!inv->BuyItem(offer.ItemWithPrice, remained, true)) return;
+    const Pelorin::Item& cost = *offer.ItemWithPrice.Cost;
+    ShopReport::Get().SkinsBought.push_back(offer.UID + " for " + std::to_string(cost.Amount) + " " +
+                                            cost.UID);
+    OnSelect(offer.ItemWithPrice);
 }
 
 void UIBuySkinButton::OnSelect(const Pelorin::ItemWithPrice& Item)
 {
     if (!ShopServices::WearSkin(Item.Data.UID)) return;
+    ShopReport::Get().SkinsWorn.push_back(Item.Data.UID);
     if (OnNewWormSelected.HasListeners()) OnNewWormSelected.Raise();
     SetSelected();
 }

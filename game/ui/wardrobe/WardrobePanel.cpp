@@ -5,6 +5,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "game/app/Configs.h"
+#include "game/ui/shop/ShopReport.h"
 #include "game/ui/shop/ShopServices.h"
 #include "game/ui/wardrobe/UIBuySkinButton.h"
 #include "game/ui/wardrobe/UITabs.h"
@@ -19,10 +20,11 @@ void WardrobePanel::Init()
 {
     GetGameObject().SetActive(true);
     Show();
+    ++ShopReport::Get().WardrobeOpenings;
     if (!Bodies.empty()) return;
     ChosenSkin = ShopServices::ActiveSkin();
     SetWorm(ChosenSkin);
-    if (const auto* items = Configs::GetShopData()) ShopItems = *items;
+    if (const auto* items = ShopServices::ShopOffers()) ShopItems = *items;
     const Tarsel::ShopItemData* shown = nullptr;
     if (Tarsel::UITabs* tabs = UITabs.Get()) shown = tabs->Init(ShopItems, ChosenSkin);
     ShopItemData = shown ? std::optional(*shown) : std::nullopt;
@@ -152,6 +154,11 @@ void WardrobePanel::BuySkinButton_OnNewWormSelected()
 void WardrobePanel::OnUpdate()
 {
     if (!bInitialized || Bodies.empty()) return;
+    if (SpriteRenderer* head = Head.Get(); head && HeadSwing > 0)
+    {
+        const float t = static_cast<float>(Time::TimeSinceStart());
+        head->GetTransform().SetLocalPosition({0, HeadSwing * std::sin(t * 2.2f), 0});
+    }
     const float k = std::pow(Time::DeltaTime() * Speed, Coeff);
     for (const auto& b : Bodies)
     {
@@ -168,6 +175,7 @@ void WardrobePanel::OnUpdate()
 
 void WardrobePanel::OnShowStart()
 {
+    if (GameObject* preview = Parent.Get()) preview->SetActive(true);
     if (CanvasGroup* g = Group.Get())
     {
         Tweens::KillTarget(g);
@@ -178,15 +186,23 @@ void WardrobePanel::OnShowStart()
     OnShowFinish();
 }
 
+void WardrobePanel::ShowLobby(bool bShow)
+{
+    if (Tarsel::LobbyWorm* worm = LobbyWorm.Get()) worm->GetGameObject().SetActive(bShow);
+    for (const auto& go : HiddenWhileOpen)
+        if (GameObject* g = go.Get()) g->SetActive(bShow);
+}
+
 void WardrobePanel::OnShowFinish()
 {
-    if (Tarsel::LobbyWorm* worm = LobbyWorm.Get()) worm->GetGameObject().SetActive(false);
+    ShowLobby(false);
     Panel::OnShowFinish();
 }
 
 void WardrobePanel::OnCloseStart()
 {
-    if (Tarsel::LobbyWorm* worm = LobbyWorm.Get()) worm->GetGameObject().SetActive(true);
+    if (GameObject* preview = Parent.Get()) preview->SetActive(false);
+    ShowLobby(true);
     Panel::OnCloseStart();
     if (CanvasGroup* g = Group.Get())
     {

@@ -3,8 +3,9 @@
 // panel is built on its first opening and shows what it showed when it was last closed on the
 // following ones. While it is open the lobby's own worm is hidden.
 //
-// Scene data: Head, BodyPart (the first segment, with a PawnBody following Head), Parent, the button,
-// the tabs, the lobby worm, and optionally Group (the canvas group faded in and out).
+// Scene data: Head, BodyPart (the first segment, with a PawnBody following Head), Parent (the preview
+// worm's root, shown only while the panel is), the button, the tabs, the lobby worm, and optionally
+// Group (the canvas group faded in and out).
 #pragma once
 
 #include <memory>
@@ -41,7 +42,8 @@ public:
     WardrobePanel(const WardrobePanel& o)
         : ComponentT<WardrobePanel, Pelorin::Panel>(o), Head(o.Head), BodyPart(o.BodyPart), Parent(o.Parent),
           BuySkinButton(o.BuySkinButton), UITabs(o.UITabs), LobbyWorm(o.LobbyWorm), Group(o.Group),
-          Speed(o.Speed), Coeff(o.Coeff), XOffSet(o.XOffSet)
+          HiddenWhileOpen(o.HiddenWhileOpen), Speed(o.Speed), Coeff(o.Coeff), XOffSet(o.XOffSet),
+          HeadSwing(o.HeadSwing)
     {
         bReceivesUpdate = true;
     }
@@ -53,12 +55,16 @@ public:
     Engine::Ref<Tarsel::UITabs> UITabs;
     Engine::Ref<Tarsel::LobbyWorm> LobbyWorm;
     Engine::Ref<Engine::CanvasGroup> Group;
+    /// Lobby controls hidden while the panel is open, like the lobby worm (scene setting).
+    std::vector<Engine::Ref<Engine::GameObject>> HiddenWhileOpen;
     /// Follow speed of the preview segments.
     float Speed = 5;
     /// Exponent of the follow factor.
     float Coeff = 0.6f;
     /// Spacing of the preview segments.
     float XOffSet = 0.9f;
+    /// Height of the preview head's slow up-and-down swing (0 keeps it still).
+    float HeadSwing = 0;
     /// Body segments of the preview worm.
     static constexpr int Amount = 15;
     /// The preview segments, first to last; empty until the first Init.
@@ -99,6 +105,7 @@ private:
     void Preview(const Tarsel::ShopItemData& Offer);
     Engine::Routine SetWormRoutine(std::string UID);
     void BuySkinButton_OnNewWormSelected();
+    void ShowLobby(bool bShow);
     /// Counts skin requests, so a slow load never overwrites a later choice.
     int SkinRequest = 0;
     bool bSubscribed = false;

@@ -82,7 +82,7 @@ TEST_F(Gacha, AmountsCoverTheWholeRangeWithoutOverflow)
             EXPECT_LE(i.Amount, c.ExpectMax);
             ++seen[i.Amount];
         }
-        if (c.Hi - c.Lo == 5)
+        if ((long long)c.Hi - c.Lo == 5)
         {
             ASSERT_EQ(seen.size(), 6u) << "every amount of 5..10 is drawn";
             for (auto& [amount, n] : seen)

@@ -16,6 +16,7 @@
 #include "game/ui/lobby/SettingsPanel.h"
 #include "game/ui/lobby/UILobby.h"
 #include "game/ui/lobby/UIUserStatsPanel.h"
+#include "game/worm/LobbyWorm.h"
 #include "tests/game/app/AppTestSupport.h"
 
 using namespace Engine;
@@ -51,12 +52,16 @@ TEST_F(Flow, LoadingStartsTheRootInOrderThenTheLobby)
     TarselGame::StartUpObserver = [&](std::string_view s)
     {
         // Each step finds the earlier ones done.
-        if (s == "Analytics") EXPECT_TRUE(TarselGame::I().User->IsLoaded());
+        if (s == "Analytics")
+        {
+            EXPECT_TRUE(TarselGame::I().User->IsLoaded());
+        }
         steps.emplace_back(s);
     };
     Scenes::LoadNow("Loading");
     Step();
-    EXPECT_EQ(steps, (std::vector<std::string>{"User", "Analytics", "Locale", "Haptics", "Save"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"User", "Analytics", "LootBoxes", "Locale", "Ads", "Haptics",
+                                               "Save"}));
     Ref<TarselGame> root(&TarselGame::I());
     StepSeconds(1.4f);
     EXPECT_EQ(Scenes::ActiveName(), "Loading") << "the loading scene stays up for 1.5 s";
@@ -65,7 +70,7 @@ TEST_F(Flow, LoadingStartsTheRootInOrderThenTheLobby)
     StepSeconds(0.8f);
     EXPECT_FALSE(LobbyGameMode::I().UILoaderBetween->GetGameObject().ActiveSelf())
         << "the lobby uncovers itself";
-    EXPECT_EQ(steps.size(), 5u) << "start-up runs once";
+    EXPECT_EQ(steps.size(), 7u) << "start-up runs once";
     EXPECT_EQ(Errors(), "");
 
     // A lobby started on its own makes its root on the spot; no loading scene is missed.
@@ -116,7 +121,7 @@ TEST_F(Flow, FirstMatchFromTheLobbyAndBack)
     User& u = RootUser();
     EXPECT_EQ(u.GetStat("Games"), 1);
     EXPECT_EQ(u.GetStat("BestScore"), score);
-    EXPECT_GE(u.GetStat("TotalPlayTime"), 5);
+    EXPECT_GE(u.GetStat("TotalPlayTime"), 3) << "at least the 3.2 seconds played above";
     Tap(Lobby().StatsButton->GetGameObject());
     StepSeconds(0.6f);
     EXPECT_TRUE(Lobby().UIUserStatsPanel->IsPanelShown);
@@ -139,4 +144,24 @@ TEST_F(Flow, FirstMatchFromTheLobbyAndBack)
     EXPECT_EQ(lines[1]["params"]["score"], score);
     EXPECT_EQ(lines[1]["time"], "2026-12-24T18:30:00Z");
     EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(Flow, LengthOfferLastsUntilTheNextLobby)
+{
+    MakeConfigs([](Configs& c) { c.GeneralConfig.SizeCoeff = 2; });
+    Scenes::LoadNow("Lobby");
+    Step(3);
+    LobbyWorm& worm = *LobbyGameMode::I().LobbyWorm;
+    const std::size_t parts = worm.Body.size();
+    LobbyGameMode::I().IncreaseLength();
+    EXPECT_EQ(PlayerController::InitialSizeCoef(), 2.0f);
+    EXPECT_GT(worm.Body.size(), parts) << "the lobby worm grows with the offer";
+    // Playing again from game over keeps the offer; it ends when the lobby is loaded.
+    Scenes::LoadNow("Playground");
+    Step(3);
+    EXPECT_EQ(PlayerController::InitialSizeCoef(), 2.0f);
+    TarselGame::I().LoadLobby();
+    Step(2);
+    EXPECT_EQ(Scenes::ActiveName(), "Lobby");
+    EXPECT_EQ(PlayerController::InitialSizeCoef(), 1.0f);
 }

@@ -2,6 +2,7 @@
 // profile), the statistics of a finished match, names, and what survives a restart.
 #include <gtest/gtest.h>
 
+#include "framework/meta/progress/ProgressConfigSO.h"
 #include "framework/persistence/XOREncryption.h"
 #include "game/app/Constants.h"
 #include "tests/game/app/AppTestSupport.h"
@@ -46,10 +47,14 @@ TEST_F(Profile, WornSkinMustBeOwnedAndAnUnloadedProfileIsNeverSaved)
     store.Add(Pelorin::Item("Resource", "SOFT", 40), true);
     Pelorin::Persistence::SaveEncrypted("Inventory", store);
 
-    Pelorin::Inventory::Hooks.SaveProfile = [] { TarselGame::Save(); };
-    auto* go = GameObject::Create("TarselGame");
-    User* u = go->AddComponent<User>();
-    u->BeginPlay();
+    std::string savedBeforeLoad;
+    TarselGame::StartUpObserver = [&](std::string_view step)
+    {
+        if (step == "Analytics") savedBeforeLoad = StoredRecord("UserData");
+    };
+    StartRoot();
+    User* u = &RootUser();
+    EXPECT_NE(savedBeforeLoad.find("Wormzilla"), std::string::npos) << savedBeforeLoad;
     ASSERT_TRUE(User::LoadFUser());
     EXPECT_EQ(User::LoadFUser()->Name, "Wormzilla")
         << "the validation's save must not overwrite the saved profile";
@@ -136,4 +141,27 @@ TEST_F(Profile, NamesAreCountedInCharacters)
     Restart();
     StartRoot();
     EXPECT_EQ(RootUser().Data.Name, "Червячок") << "an accepted name is saved at once";
+}
+
+TEST_F(Profile, RatingResourceFeedsOnlyARatingTrack)
+{
+    StartRoot();
+    User& u = RootUser();
+    u.Inv->Add(Pelorin::Item("Resource", "RATING", 5), true);
+    EXPECT_EQ(u.RatingProgress, nullptr) << "without a track the rating changes nothing else";
+
+    auto config = std::make_shared<Pelorin::ProgressConfigSO>();
+    config->Levels = {{.Required = 0}, {.Required = 10}};
+    u.RatingProgress = std::make_unique<Pelorin::AProgress>();
+    u.RatingProgress->Config = config;
+    u.RatingProgress->Init(0);
+    u.RatingProgress->ClaimedReward = 1;
+    u.Inv->Add(Pelorin::Item("Resource", "SOFT", 50), true);
+    EXPECT_EQ(u.RatingProgress->CurrentAmount, 0) << "other items are ignored";
+    u.Inv->Add(Pelorin::Item("Resource", "RATING", 8), true);
+    EXPECT_EQ(u.RatingProgress->CurrentAmount, 8);
+    EXPECT_EQ(u.RatingProgress->ClaimedReward, 1);
+    u.Inv->Add(Pelorin::Item("Resource", "RATING", 4), true);
+    EXPECT_EQ(u.RatingProgress->CurrentAmount, 12);
+    EXPECT_EQ(u.RatingProgress->ClaimedReward, -1) << "past the top of the ladder the claims start over";
 }

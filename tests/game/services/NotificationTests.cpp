@@ -232,3 +232,44 @@ TEST(TextCase, UpperCasesEveryScriptByItsLanguage)
                    Case{"bad \xff byte", "en", "BAD \xEF\xBF\xBD BYTE"}})
         EXPECT_EQ(Tarsel::ToUpperCase(c.In, c.Lang), c.Out) << c.In;
 }
+
+TEST_F(Notifications, DesktopDeliveryPassesTheTextsAsArgumentsNeverThroughAShell)
+{
+    // A stand-in notify-send that records its arguments, one per line.
+    const auto bin = Dir / "bin";
+    std::filesystem::create_directories(bin);
+    const auto record = Dir / "args.txt";
+    {
+        std::ofstream s(bin / "notify-send");
+        s << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record.string() << "'\n";
+    }
+    std::filesystem::permissions(bin / "notify-send", std::filesystem::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
+
+    DesktopNotificationsPlatform p("", true);
+    Tarsel::IGameNotification n;
+    n.Id = 12;
+    n.Title = "-v $(touch pwned)";
+    n.Body = "Chest; ready & waiting";
+    n.DeliveryTime = Tarsel::UtcToLocalWall(Engine::Clock::UtcNow());
+    p.ScheduleNotification(n);
+    p.Update();
+    EXPECT_EQ(p.Schedule().size(), 1u) << "nothing is delivered while the game is in front";
+    p.OnBackground();
+    p.Update();
+    EXPECT_TRUE(p.Schedule().empty());
+    for (int i = 0; i < 200 && !std::filesystem::exists(record); ++i)
+        ::usleep(10'000);
+    ::usleep(50'000);
+    std::ifstream in(record);
+    std::vector<std::string> args;
+    for (std::string line; std::getline(in, line);)
+        args.push_back(line);
+    setenv("PATH", oldPath.c_str(), 1);
+    ASSERT_GE(args.size(), 3u);
+    EXPECT_EQ(args[args.size() - 3], "--");
+    EXPECT_EQ(args[args.size() - 2], "-v $(touch pwned)");
+    EXPECT_EQ(args.back(), "Chest; ready & waiting");
+    EXPECT_FALSE(std::filesystem::exists("pwned"));
+}

@@ -52,7 +52,7 @@ protected:
         Root.Inv.AllItems->Add(Pelorin::Item("Resource", "SOFT", 100), true);
         Root.Install();
         UIServices::Hooks().LobbyExists = [] { return true; };
-        ShopServices::Hooks().ResourceEffect = [this](Vec2, const Pelorin::Item& i) {
+        ShopServices::Hooks().ResourceEffect = [this](Vec3, const Pelorin::Item& i) {
             Effects.push_back({i.UID, i.Amount});
         };
         CreationScope scope;

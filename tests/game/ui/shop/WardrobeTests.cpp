@@ -100,6 +100,7 @@ protected:
                 GameObject::Create("Tab" + std::to_string(i), &tabs->GetTransform())->AddComponent<UITab>();
             tab->Rarity = static_cast<ShopItemData::RARITY>(i);
             tab->SelectedOutline = GameObject::Create("Outline", &tab->GetTransform());
+            tab->SelectedOutline->SetActive(false);
             tab->InnerImage = GameObject::Create("Inner", &tab->GetTransform());
             tabs->Tabs[std::size_t(i)] = tab;
         }
@@ -125,26 +126,24 @@ protected:
 
 TEST_F(Wardrobe, FirstOpeningShowsTheWornSkinSelectedInItsTab)
 {
-    Worn = "6";
     Panel->Init();
     EXPECT_TRUE(Panel->GetGameObject().ActiveSelf());
-    EXPECT_EQ(Panel->UITabs->ActiveTabIdx, 1);
-    EXPECT_TRUE(Panel->UITabs->Tabs[1]->IsSelected());
-    EXPECT_TRUE(Panel->UITabs->Tabs[1]->SelectedOutline->ActiveSelf());
-    EXPECT_FALSE(Panel->UITabs->Tabs[0]->IsSelected());
-    EXPECT_EQ(Previewed(), "6");
-    // Skin 6 is worn though not in the inventory: it shows its price.
-    EXPECT_EQ(Button->View(), View::CanBuy);
-
-    Worn = "1";
-    Panel->UITabs->Init(Panel->ShopItems, Worn);
     EXPECT_EQ(Panel->UITabs->ActiveTabIdx, 0);
-    Button->Set(&Panel->UITabs->ActiveTab->Skins[0]);
+    EXPECT_TRUE(Panel->UITabs->Tabs[0]->IsSelected());
+    EXPECT_TRUE(Panel->UITabs->Tabs[0]->SelectedOutline->ActiveSelf());
+    EXPECT_FALSE(Panel->UITabs->Tabs[1]->SelectedOutline->ActiveSelf());
+    EXPECT_EQ(Previewed(), "1");
     EXPECT_EQ(Button->View(), View::Selected);
     EXPECT_EQ(Label(), "SID_SELECTED");
     EXPECT_FALSE(Clickable());
     ASSERT_EQ(Panel->Bodies.size(), std::size_t(WardrobePanel::Amount));
     EXPECT_EQ(Panel->UITabs->Tabs[0]->Skins.size(), 3u) << "only skins, in shop order";
+
+    // A worn skin of another rarity opens its own tab.
+    EXPECT_EQ(Panel->UITabs->Init(Panel->ShopItems, "14")->UID, "14");
+    EXPECT_EQ(Panel->UITabs->ActiveTabIdx, 3);
+    EXPECT_FALSE(Panel->UITabs->Tabs[0]->IsSelected());
+    Panel->UITabs->Init(Panel->ShopItems, "1");
 
     StepSeconds(0.5);
     EXPECT_FALSE(Lobby->GetGameObject().ActiveSelf()) << "the lobby worm hides while the wardrobe is open";
