@@ -408,6 +408,18 @@ PawnSkin Playground::GetCachedSkin(const std::string& UID) const
     return CachedSkins[static_cast<std::size_t>(Random::Range(0, static_cast<int>(CachedSkins.size())))];
 }
 
+PawnSkin Playground::GetCachedSkinForAI() const
+{
+    int others = 0;
+    for (const PawnSkin& s : CachedSkins)
+        others += s.UID != PlayerSkinUID;
+    if (others == 0 || PlayerSkinUID.empty()) return GetCachedSkin({});
+    int k = Random::Range(0, others);
+    for (const PawnSkin& s : CachedSkins)
+        if (s.UID != PlayerSkinUID && k-- == 0) return s;
+    return GetCachedSkin({});
+}
+
 // ---- end ----------------------------------------------------------------------------------------
 
 void Playground::OnDestroy()

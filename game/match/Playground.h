@@ -67,6 +67,10 @@ public:
     void GoToLobby();
     /// The last cached skin with this UID; a random cached one for an empty or unknown UID.
     PawnSkin GetCachedSkin(const std::string& UID) const;
+    /// A random cached skin for a computer worm: never the player's while another skin is cached.
+    PawnSkin GetCachedSkinForAI() const;
+    /// The skin the player's worm wears in this match (set by the match set-up).
+    std::string PlayerSkinUID;
     void UpdateCamFOVMF(float MF);
     /// Stops the match with an on-screen message and an error naming what is wrong.
     void StopWithMessage(const std::string& Reason);

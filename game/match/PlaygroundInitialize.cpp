@@ -175,7 +175,9 @@ void PlaygroundInitialize::CreateWorm(const std::string& Template, PawnControlle
     }
     // The player's active skin comes from the application root's profile; an arena on its own
     // lets the player wear a random cached skin.
-    worm->SetSkin(match.GetCachedSkin(uid));
+    // Computer worms never wear the player's skin while another one is cached.
+    worm->SetSkin(bPlayer ? match.GetCachedSkin(uid) : match.GetCachedSkinForAI());
+    if (bPlayer) match.PlayerSkinUID = worm->CurrentSkin.UID;
 }
 
 } // namespace Tarsel

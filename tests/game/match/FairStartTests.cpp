@@ -113,3 +113,27 @@ TEST_F(FairStart, SpaceOrShiftSprintsLikeTheButton)
     Step(2);
     EXPECT_FALSE(sprinting());
 }
+
+TEST_F(FairStart, ComputerWormsNeverWearThePlayersSkinWhileAnotherIsCached)
+{
+    Configs::I().ShopSettings.ShopItems.clear();
+    for (const char* uid : {"1", "12"})
+    {
+        ShopItemData d;
+        d.UID = uid;
+        d.ItemWithPrice = Pelorin::ItemWithPrice("Skin", uid, 1);
+        Configs::I().ShopSettings.ShopItems.push_back(d);
+    }
+    ASSERT_NE(LoadArena(), nullptr);
+    Playground& match = Playground::I();
+    ASSERT_EQ(match.CachedSkins.size(), 2u);
+    const std::string mine = match.TarselState->PController->MyPawn->CurrentSkin.UID;
+    EXPECT_EQ(match.PlayerSkinUID, mine);
+    for (int round = 0; round < 20; ++round)
+        for (const auto& c : match.TarselState->AllControllers)
+        {
+            if (c.Get() == match.TarselState->PController.Get()) continue;
+            EXPECT_NE(c->MyPawn->CurrentSkin.UID, mine) << "worm " << c->MyPawn->ID << ", round " << round;
+            match.PController_EventOnWormDead(c.Get()); // dies and comes back at once
+        }
+}
