@@ -14,6 +14,7 @@
 #include "game/match/PlaygroundInitialize.h"
 #include "game/pickups/PickupSpawner.h"
 #include "game/ui/UIPlayground.h"
+#include "game/worm/DeathBurst.h"
 #include "game/worm/Move2D.h"
 #include "game/worm/Pawn.h"
 #include "game/worm/PawnHead.h"
@@ -203,6 +204,8 @@ void Playground::PController_EventOnWormDead(PawnController* WC)
     const bool bPlayer = TarselState && TarselState->PController.Get() == WC;
     if (worm && IsOnScreen(*worm)) Haptics::Play(bPlayer ? Haptics::Pulse::Failure : Haptics::Pulse::Success);
     OnWormDeadEvent(worm);
+    // A short flash where the head hit, before the body turns into food.
+    if (worm) DeathBurst::Spawn(worm->POS(), worm->Head ? worm->Head->GetTransform().LocalScale().X : 0.5f);
     if (worm)
         if (Tarsel::PickupSpawner* spawner = PickupSpawner.Get())
             spawner->SpawnFoodOnPoints(worm->GenerateFootprint());

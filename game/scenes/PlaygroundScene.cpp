@@ -21,6 +21,7 @@
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/GameTemplates.h"
 #include "game/ui/UIPlayground.h"
+#include "game/worm/DeathBurst.h"
 
 namespace Tarsel
 {
@@ -86,6 +87,7 @@ void BuildPlayground()
     AddPool(*pool, "BP_WormBody", {"BP_WormBody"}, 1200, RP::GROW);
     AddPool(*pool, "BP_PawnTail", {"BP_PawnTail"}, 24, RP::GROW);
     AddPool(*pool, "VFX_INVULNERABILITY", {"VFX_INVULNERABILITY"}, 24, RP::GROW);
+    AddPool(*pool, DeathBurst::PoolTag, {DeathBurst::PoolTag}, 8, RP::REUSE);
     AddPool(*pool, "DeltaScoreVisual", {"DeltaScoreVisual"}, 12, RP::REUSE);
     PickupTemplates::AddPools(*pool);
 
@@ -189,6 +191,7 @@ void ConfigureArenaPhysics()
 void RegisterGame()
 {
     RegisterGameTemplates();
+    DeathBurst::RegisterTemplate();
     Scenes::Register(Constants::Scenes::ZADARODU, BuildPlayground);
     RegisterLobbyScenes();
     MatchReport::Install();

@@ -4,6 +4,7 @@
 
 #include "game/match/PlaygroundEnvironment.h"
 #include "game/ui/UISpeedUpButton.h"
+#include "game/worm/DeathBurst.h"
 
 using namespace Engine;
 using namespace Tarsel;
@@ -136,4 +137,28 @@ TEST_F(FairStart, ComputerWormsNeverWearThePlayersSkinWhileAnotherIsCached)
             EXPECT_NE(c->MyPawn->CurrentSkin.UID, mine) << "worm " << c->MyPawn->ID << ", round " << round;
             match.PController_EventOnWormDead(c.Get()); // dies and comes back at once
         }
+}
+
+TEST_F(FairStart, ADeathFlashesABurstWhereTheHeadWasThatGivesItselfBack)
+{
+    ASSERT_NE(LoadArena(), nullptr);
+    Playground& match = Playground::I();
+    Step(30);
+    PawnController* ai = match.TarselState->GetController(1);
+    const Vec3 at = ai->MyPawn->POS();
+    match.PController_EventOnWormDead(ai);
+    ASSERT_EQ(InUse(DeathBurst::PoolTag), 1);
+    DeathBurst* burst = nullptr;
+    for (DeathBurst* b : FindObjectsOfType<DeathBurst>())
+        if (b->IsPlaying()) burst = b;
+    ASSERT_NE(burst, nullptr);
+    EXPECT_EQ(burst->GetTransform().Position(), at);
+    ASSERT_TRUE(burst->Ring && burst->Ring->Image.Texture) << "the ring has its own art";
+    const float startScale = burst->Ring->GetTransform().LocalScale().X, startAlpha = burst->Ring->Tint.A;
+    Step(12);
+    EXPECT_GT(burst->Ring->GetTransform().LocalScale().X, startScale) << "the ring swells";
+    EXPECT_LT(burst->Ring->Tint.A, startAlpha) << "and fades";
+    Step(30);
+    EXPECT_FALSE(burst->IsPlaying());
+    EXPECT_EQ(InUse(DeathBurst::PoolTag), 0) << "the burst goes back to its pool";
 }
