@@ -53,9 +53,11 @@ struct State
 };
 State G;
 
+/// Volumes come from stored settings: NaN counts as silence (std::clamp would pass it through, and
+/// turning it into a mixer level would be undefined).
 float Clamp01(float v)
 {
-    return std::clamp(v, 0.0f, 1.0f);
+    return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
 }
 int MixVolume(float v)
 {

@@ -242,7 +242,8 @@ void Autopilot::AnswerScreens()
         if (p->OnExitClick && p->IsPanelShown && !p->IsShowingAnim) gameOver = p;
     // A match screen that answers its own game over (it alternates replay and lobby) is left to it.
     if (gameOver && Playground::Exist())
-        if (const UIPlayground* ui = Playground::I().PlaygroundUI.Get(); ui && ui->bAutoAnswer) gameOver = nullptr;
+        if (const UIPlayground* ui = Playground::I().PlaygroundUI.Get(); ui && ui->bAutoAnswer)
+            gameOver = nullptr;
     if (!revive && !gameOver)
     {
         ScreenUpFor = 0;
@@ -286,9 +287,10 @@ void Autopilot::AnswerScreens()
 void Autopilot::DriveLobby()
 {
     UILobby* lobby = FindObjectOfType<UILobby>();
+    // The open wardrobe hides the play button, so the visit goes on before the button is looked at.
+    if (lobby && Shopper.Step(*lobby, Time::DeltaTime())) return;
     Button* play = lobby ? lobby->PlayButton.Get() : nullptr;
     if (!Usable(play)) return;
-    if (Shopper.Step(*lobby, Time::DeltaTime())) return;
     LobbyUpFor += Time::DeltaTime();
     if (LobbyUpFor < LobbyDelay) return;
     if (LobbyBoxes::AutoplayStep()) return; // ready boxes are opened before the next match

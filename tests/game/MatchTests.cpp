@@ -291,6 +291,13 @@ TEST_F(Match, BadConfigurationStopsWithAMessageNamingWhatIsMissing)
         {"no skins", [](Configs& c) { c.ShopSettings.ShopItems.clear(); }, false,
          "No worm skin could be loaded"},
         {"no spawn points", [](Configs&) {}, true, "no spawn points"},
+        {"a value out of range",
+         [](Configs& c)
+         {
+             c.LoadProblems = {"Config/PlaygroundConfig.json: \"TarselAmount\" is 5000; it must be a whole "
+                               "number in 1..64"};
+         },
+         false, "TarselAmount\" is 5000; it must be a whole number in 1..64"},
         {"a worm template without a worm", [](Configs&) {}, false, "made no worm for the player", true},
     };
     for (const BadCase& c : cases)
