@@ -1,10 +1,14 @@
 #include "game/control/PlayerController.h"
 
+#include <algorithm>
+
+#include "engine/input/Input.h"
 #include "engine/math/Math.h"
 #include "game/match/Playground.h"
 #include "game/pickups/Effects.h"
 #include "game/ui/UIPlayground.h"
 #include "game/worm/Pawn.h"
+#include "game/worm/WormPointsSO.h"
 
 namespace Tarsel
 {
@@ -20,12 +24,14 @@ void PlayerController::OnCreate()
 void PlayerController::BeginPlay(Pawn* MyWormToSet)
 {
     PawnController::BeginPlay(MyWormToSet);
+    bSteeredThisLife = false;
     SubscribeEffects(true);
 }
 
 void PlayerController::Revive(Vec3 RevivePos)
 {
     PawnController::Revive(RevivePos);
+    bSteeredThisLife = false;
     SubscribeEffects(true);
 }
 
@@ -62,7 +68,10 @@ float PlayerController::InitialSizeCoef()
 int PlayerController::GetInitialSize()
 {
     const double size = static_cast<double>(PawnController::GetInitialSize()) * InitialSizeCoef();
-    return static_cast<int>(Mathf::RoundHalfEven(size));
+    // The coefficient may come from stored data: a worm is never longer than the curves allow.
+    if (!(size >= 1.0)) return 1;
+    return static_cast<int>(
+        Mathf::RoundHalfEven(std::min(size, static_cast<double>(WormPointsSO::MaxLength))));
 }
 
 Vec2 PlayerController::GetMoveDirection()
@@ -70,16 +79,18 @@ Vec2 PlayerController::GetMoveDirection()
     Vec2 dir{};
     if (PlayerInput::HasJoystick(JInput)) dir = PlayerInput::JoystickAxes(JInput).Normalized();
     if (dir.IsZero()) dir = GetKeyboardInput();
+    if (!dir.IsZero()) bSteeredThisLife = true;
     return dir;
 }
 
 Vec2 PlayerController::GetKeyboardInput() const
 {
+    // W/A/S/D, or the arrow keys (a key and its arrow count once).
     Vec2 v{};
-    if (PlayerInput::KeyHeld('A')) v.X -= 1;
-    if (PlayerInput::KeyHeld('D')) v.X += 1;
-    if (PlayerInput::KeyHeld('W')) v.Y += 1;
-    if (PlayerInput::KeyHeld('S')) v.Y -= 1;
+    if (PlayerInput::KeyHeld('A') || Input::GetKey(Key::Left)) v.X -= 1;
+    if (PlayerInput::KeyHeld('D') || Input::GetKey(Key::Right)) v.X += 1;
+    if (PlayerInput::KeyHeld('W') || Input::GetKey(Key::Up)) v.Y += 1;
+    if (PlayerInput::KeyHeld('S') || Input::GetKey(Key::Down)) v.Y -= 1;
     return v;
 }
 
