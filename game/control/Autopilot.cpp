@@ -10,6 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "framework/core/ExtensionMethods.h"
+#include "game/app/LobbyGameMode.h"
 #include "game/control/PlayerController.h"
 #include "game/match/Playground.h"
 #include "game/match/PlaygroundEnvironment.h"
@@ -308,7 +309,11 @@ void Autopilot::DriveLobby()
     {
         Input::InjectPointer(PointerPhase::Up, at);
         TapPhase = 2;
+        SinceTap = 0;
     }
+    else if ((SinceTap += Time::DeltaTime()) > RetapSeconds &&
+             !(LobbyGameMode::Exist() && LobbyGameMode::I().IsLeaving()))
+        TapPhase = 0; // the tap was taken by something above the button (a pop-up, an advertisement)
 }
 
 void Autopilot::Drive()
