@@ -5,7 +5,7 @@ JOBS      ?= $(shell nproc)
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 RUN_ARGS  ?=
 
-.PHONY: all bootstrap configure build run test test-san content bench clean format fuzz
+.PHONY: all bootstrap configure build run test test-san content bench balance clean format fuzz
 
 all: build
 
@@ -44,6 +44,11 @@ fuzz: bootstrap
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b; done
+
+# Seeded headless matches with the autopilot and an idle player; writes docs/balance.md and its plots.
+BALANCE_N ?= 40
+balance: build
+	$(BUILD_DIR)/tarsel --balance $(BALANCE_N)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

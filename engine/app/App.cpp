@@ -375,6 +375,11 @@ int Run(int argc, char** argv)
         expected = static_cast<std::size_t>(std::min<long>(o.Frames + 16, long(MaxFrameSamples)));
     frameMs.reserve(std::max<std::size_t>(expected, 16));
     float maxFrameMs = 0;
+    // Real time between the starts of consecutive frames (what a player sees in a window), in a
+    // ring of the same size.
+    std::vector<float> intervalMs;
+    intervalMs.reserve(frameMs.capacity());
+    float maxIntervalMs = 0;
 
     auto wallStart = std::chrono::steady_clock::now();
     auto last = wallStart;
@@ -440,6 +445,15 @@ int Run(int argc, char** argv)
         auto now = std::chrono::steady_clock::now();
         double real = std::chrono::duration<double>(now - last).count();
         last = now;
+        if (frame > 0)
+        {
+            const float ims = static_cast<float>(real * 1000.0);
+            maxIntervalMs = std::max(maxIntervalMs, ims);
+            if (intervalMs.size() < intervalMs.capacity())
+                intervalMs.push_back(ims);
+            else
+                intervalMs[static_cast<std::size_t>(frame) % intervalMs.size()] = ims;
+        }
         float step = static_cast<float>(dt > 0 ? dt : std::clamp(real, 0.0, 0.25));
 
         auto t0 = std::chrono::steady_clock::now();
@@ -482,6 +496,10 @@ int Run(int argc, char** argv)
         ft["p50"] = Percentile(frameMs, 0.5);
         ft["p99"] = Percentile(frameMs, 0.99);
         ft["max"] = maxFrameMs;
+        Json& fi = loop["frame_interval_ms"];
+        fi["p50"] = Percentile(intervalMs, 0.5);
+        fi["p99"] = Percentile(intervalMs, 0.99);
+        fi["max"] = maxIntervalMs;
         Json& logs = loop["log_lines"];
         logs["info"] = Log::TotalCount(LogLevel::Info);
         logs["warning"] = Log::TotalCount(LogLevel::Warning);

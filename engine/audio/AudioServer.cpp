@@ -11,6 +11,11 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
 
 #include <algorithm>
 #include <string_view>
@@ -118,6 +123,40 @@ void FreeChunks()
     }
 }
 
+/// Sends stderr to /dev/null while it lives (when `on`).
+class StderrHold
+{
+public:
+    explicit StderrHold(bool on)
+    {
+        if (!on) return;
+        std::fflush(stderr);
+        Saved = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        if (Saved < 0 || null < 0 || dup2(null, STDERR_FILENO) < 0)
+        {
+            if (Saved >= 0) close(Saved);
+            Saved = -1;
+        }
+        if (null >= 0) close(null);
+    }
+    ~StderrHold()
+    {
+        if (Saved < 0) return;
+        std::fflush(stderr);
+        dup2(Saved, STDERR_FILENO);
+        close(Saved);
+    }
+    StderrHold(const StderrHold&) = delete;
+    StderrHold& operator=(const StderrHold&) = delete;
+
+private:
+    int Saved = -1;
+};
+
+/// Why the last OpenMixer failed.
+std::string OpenError;
+
 bool OpenMixer(bool silent)
 {
     // The driver is chosen when SDL's audio subsystem starts, so the hint goes first. Without it SDL
@@ -128,13 +167,13 @@ bool OpenMixer(bool silent)
         SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     {
-        Log::Warning(std::string("Audio: SDL audio could not start: ") + SDL_GetError());
+        OpenError = std::string("SDL audio could not start: ") + SDL_GetError();
         return false;
     }
     G.bAudioSubsystem = true;
     if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0)
     {
-        Log::Warning(std::string("Audio: the audio device could not be opened: ") + Mix_GetError());
+        OpenError = std::string("the audio device could not be opened: ") + Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         G.bAudioSubsystem = false;
         return false;
@@ -177,12 +216,19 @@ bool Init(bool silent)
     if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
         Log::Info(std::string("Audio: OGG decoder not preloaded: ") + Mix_GetError());
 
-    bool opened = OpenMixer(silent);
+    bool opened = false;
+    {
+        // The sound library prints a line of its own on stderr for every device it fails to probe;
+        // those are held back while the device opens, and a failure is said once, below.
+        StderrHold hold(!silent);
+        opened = OpenMixer(silent);
+    }
     if (!opened && !silent)
     {
-        Log::Warning("Audio: continuing without sound");
+        Log::Warning("Audio: " + OpenError + "; continuing without sound");
         opened = OpenMixer(true);
     }
+    if (!opened && silent) Log::Warning("Audio: " + OpenError);
     const char* driver = G.bMixerOpen ? SDL_GetCurrentAudioDriver() : nullptr;
     G.bSilent = !driver || std::string_view(driver) == "dummy";
     if (!G.bMixerOpen) Log::Warning("Audio: no mixer available; clips report their length but nothing plays");

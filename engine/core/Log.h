@@ -1,5 +1,5 @@
-// The engine log: three levels, an optional context name, to the console and to an
-// in-memory capture that tests read to assert exact messages.
+// The engine log: four levels (debug lines reach the console only when asked for), an optional context name,
+// to the console and to an in-memory capture that tests read to assert exact messages.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,7 @@ namespace Engine
 
 enum class LogLevel
 {
+    Debug,
     Info,
     Warning,
     Error
@@ -28,9 +29,22 @@ namespace Log
 {
 /// Writes one line. `context` is the name of the object the message is about (may be empty).
 void Write(LogLevel level, std::string_view message, std::string_view context = {});
-inline void Info(std::string_view m, std::string_view ctx = {}) { Write(LogLevel::Info, m, ctx); }
-inline void Warning(std::string_view m, std::string_view ctx = {}) { Write(LogLevel::Warning, m, ctx); }
-inline void Error(std::string_view m, std::string_view ctx = {}) { Write(LogLevel::Error, m, ctx); }
+inline void Debug(std::string_view m, std::string_view ctx = {})
+{
+    Write(LogLevel::Debug, m, ctx);
+}
+inline void Info(std::string_view m, std::string_view ctx = {})
+{
+    Write(LogLevel::Info, m, ctx);
+}
+inline void Warning(std::string_view m, std::string_view ctx = {})
+{
+    Write(LogLevel::Warning, m, ctx);
+}
+inline void Error(std::string_view m, std::string_view ctx = {})
+{
+    Write(LogLevel::Error, m, ctx);
+}
 
 /// Lines written since the last ClearCapture (kept up to a large cap; oldest dropped first).
 const std::vector<LogEntry>& Captured();
@@ -42,7 +56,7 @@ std::size_t CountContaining(std::string_view fragment);
 std::size_t TotalCount(LogLevel level);
 /// When false, nothing goes to the console (the capture still records). Default true.
 void SetConsoleEnabled(bool enabled);
-/// Lowest level written to the console. Default Info.
+/// Lowest level written to the console. Default Info (debug lines are captured only).
 void SetConsoleLevel(LogLevel level);
 } // namespace Log
 

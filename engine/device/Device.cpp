@@ -132,7 +132,7 @@ void Play(Pulse pulse)
     if (!GEnabled) return;
     ++GCounts[static_cast<int>(pulse)];
     // The desktop has no actuator: the pulse is the log line.
-    Log::Info(std::string("Haptic pulse: ") + PulseName(pulse));
+    Log::Debug(std::string("Haptic pulse: ") + PulseName(pulse));
 }
 
 void SetEnabled(bool enabled)

@@ -26,7 +26,7 @@ enum class Pulse
     Failure,
     Light
 };
-/// Plays a pulse when haptics are on (on the desktop, the info line "Haptic pulse: success",
+/// Plays a pulse when haptics are on (on the desktop, the debug line "Haptic pulse: success",
 /// "... failure" or "... light"); when off, nothing happens and nothing is counted. On by default.
 void Play(Pulse pulse);
 void SetEnabled(bool enabled);

@@ -7,6 +7,7 @@
 // stays in the store until the next save of that key overwrites it.
 #pragma once
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -113,7 +114,24 @@ template <typename T> T Persistence::FromJson(const Json& j)
     }
     else if constexpr (std::is_integral_v<T>)
     {
-        const int v = JsonRead::IntValue(j);
+        // Read in the record type's own range, so 64-bit and unsigned values come back whole.
+        using Limits = std::numeric_limits<T>;
+        if (j.is_number_unsigned())
+        {
+            const auto u = j.get<unsigned long long>();
+            if (u > static_cast<unsigned long long>(Limits::max()))
+                throw RecordError("Integer value out of range");
+            return static_cast<T>(u);
+        }
+        if (!j.is_number_integer()) throw RecordError("Value is not an integer");
+        const auto v = j.get<long long>();
+        if constexpr (std::is_unsigned_v<T>)
+        {
+            if (v < 0 || static_cast<unsigned long long>(v) > static_cast<unsigned long long>(Limits::max()))
+                throw RecordError("Integer value out of range");
+        }
+        else if (v < static_cast<long long>(Limits::min()) || v > static_cast<long long>(Limits::max()))
+            throw RecordError("Integer value out of range");
         return static_cast<T>(v);
     }
     else

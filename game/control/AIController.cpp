@@ -67,7 +67,7 @@ void AIController::Revive(Vec3 RevivePos)
     if (Random::Range(0, 100) < NewWormChance)
     {
         CummulativeWormScore = 0;
-        if (Playground::Exist()) p->SetSkin(Playground::I().GetCachedSkin({}));
+        if (Playground::Exist()) p->SetSkin(Playground::I().GetCachedSkinForAI());
     }
     if (AIPerception* sight = Perception.Get()) sight->BeginPlay(this);
     LifeStart = Time::TimeSinceStart();

@@ -73,8 +73,8 @@ public:
     /// on the child "Perception" with a sight circle of `SightRadius`.
     static void BuildTemplate(Engine::GameObject& root);
     /// Sight radius and closing-in distance of the template.
-    static constexpr float TemplateSightRadius = 10.0f;
-    static constexpr float TemplateMaxDistanceToPlayer = 22.0f;
+    static constexpr float TemplateSightRadius = 14.0f;
+    static constexpr float TemplateMaxDistanceToPlayer = 30.0f;
 
     void OnCreate() override;
 

@@ -10,6 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "framework/core/ExtensionMethods.h"
+#include "game/app/LobbyGameMode.h"
 #include "game/control/PlayerController.h"
 #include "game/match/Playground.h"
 #include "game/match/PlaygroundEnvironment.h"
@@ -42,7 +43,8 @@ bool Usable(const Button* b)
 Autopilot::Autopilot(const Autopilot& o)
     : Engine::ComponentT<Autopilot>(o), WallMargin(o.WallMargin), BodySightRadius(o.BodySightRadius),
       FoodSightRadius(o.FoodSightRadius), AnswerDelay(o.AnswerDelay), LobbyDelay(o.LobbyDelay),
-      StickCentre(o.StickCentre), DragShare(o.DragShare)
+      StickCentre(o.StickCentre), DragShare(o.DragShare), SprintAppetite(o.SprintAppetite),
+      MaxSprintAppetite(o.MaxSprintAppetite)
 {
 }
 
@@ -69,6 +71,7 @@ void Autopilot::OnCreate()
     Current = this;
     PickupMask = Physics2D::LayerMask({"Pickups"});
     BodyMask = Physics2D::LayerMask({"WormBody"});
+    SprintAppetite = Random::Range(0.0f, MaxSprintAppetite);
 }
 
 Pawn* Autopilot::PlayerWorm() const
@@ -203,6 +206,25 @@ void Autopilot::ReleaseStick()
 void Autopilot::OnDisable()
 {
     ReleaseStick();
+    Sprint(false);
+}
+
+// ---- sprint -------------------------------------------------------------------------------------
+
+void Autopilot::Sprint(bool bOn)
+{
+    if (bOn == bSprinting) return;
+    bSprinting = bOn;
+    Input::InjectKey(Key::Space, bOn);
+}
+
+void Autopilot::UpdateSprint()
+{
+    SprintTimer -= Time::DeltaTime();
+    if (SprintTimer > 0) return;
+    // Each span of 1..3 s is on with the appetite's probability, so that share of the time sprints.
+    SprintTimer = Random::Range(1.0f, 3.0f);
+    Sprint(SprintAppetite > 0 && Random::Range(0.0f, 1.0f) < SprintAppetite);
 }
 
 // ---- screens ------------------------------------------------------------------------------------
@@ -287,7 +309,11 @@ void Autopilot::DriveLobby()
     {
         Input::InjectPointer(PointerPhase::Up, at);
         TapPhase = 2;
+        SinceTap = 0;
     }
+    else if ((SinceTap += Time::DeltaTime()) > RetapSeconds &&
+             !(LobbyGameMode::Exist() && LobbyGameMode::I().IsLeaving()))
+        TapPhase = 0; // the tap was taken by something above the button (a pop-up, an advertisement)
 }
 
 void Autopilot::Drive()
@@ -303,12 +329,15 @@ void Autopilot::Drive()
     if (!worm || !worm->bAlive || !running)
     {
         ReleaseStick();
+        Sprint(false);
         if (Playground::Exist() && Playground::I().TarselState) AnswerScreens();
         return;
     }
     ScreenUpFor = 0;
+    if (!bSteers) return;
     Steer = WantedDirection(*worm);
     HoldStick(Steer);
+    UpdateSprint();
 }
 
 } // namespace Tarsel

@@ -6,12 +6,14 @@
 // reads a person's finger. Like a finger it acts between frames: the main loop calls Drive before
 // each world step (Install registers that once), so the screen's event system sees every press. Its brain is
 // small: keep clear of the walls, turn away from other worms' bodies ahead, go for the best pickup in sight
-// (boosts before food), and wander otherwise. It answers the screens a match opens through their buttons: on
+// (boosts before food), and wander otherwise. It sprints (holds Space) for a share of the time that
+// differs from match to match. It answers the screens a match opens through their buttons: on
 // the revive offer it pays when it can (unless it is saving its coins for a skin it lacks), watches the
 // advertisement once per match when it cannot, and otherwise declines; on the game-over panel it goes to the
-// lobby when the player can afford a skin they lack, and otherwise plays again. In the lobby it buys a skin
-// in the wardrobe when it can afford one, then taps the play button after a short look around. All its
-// randomness comes from the shared random source.
+// lobby when the player can afford a skin they lack, and otherwise plays again. In the lobby, while it saves
+// for a skin, it takes the shop's coin offer, buys the cheapest skin it can afford in the wardrobe, then
+// taps the play button after a short look around (again when a pop-up took the tap). All its randomness
+// comes from the shared random source.
 #pragma once
 
 #include <vector>
@@ -38,9 +40,9 @@ public:
     /// Distance from a wall at which turning away begins.
     float WallMargin = 14;
     /// Radius of the look-out for bodies, centred ahead of the head.
-    float BodySightRadius = 6;
+    float BodySightRadius = 5;
     /// Radius in which pickups are considered.
-    float FoodSightRadius = 14;
+    float FoodSightRadius = 12;
     /// Seconds a screen stays up before the autopilot answers it (a person's reaction).
     float AnswerDelay = 1.2f;
     /// Seconds the lobby stays up before the autopilot taps play.
@@ -49,6 +51,13 @@ public:
     Engine::Vec2 StickCentre{0.5f, 0.6f};
     /// Length of the drag as a share of the stick's reach (past its dead zone, short of its edge).
     float DragShare = 0.7f;
+    /// Share of the time it holds the sprint key (Space), in spans of a few seconds; drawn per match
+    /// from 0..MaxSprintAppetite when the autopilot is made, so a run of seeds covers every habit.
+    float SprintAppetite = 0;
+    float MaxSprintAppetite = 0.5f;
+
+    /// False for a player who touches nothing: the autopilot still answers the pop-ups (--autoplay-idle).
+    static inline bool bSteers = true;
 
     /// Adds an autopilot to the loaded scene (one per scene; a second call returns the first) and has
     /// the main loop call Drive before every frame.
@@ -70,6 +79,8 @@ private:
     void HoldStick(Engine::Vec2 Direction);
     void ReleaseStick();
     void AnswerScreens();
+    void Sprint(bool bOn);
+    void UpdateSprint();
     /// In the lobby: a pointer tap on the play button once the lobby has been up for LobbyDelay.
     void DriveLobby();
     Engine::Vec2 WallPush(Engine::Vec2 Head) const;
@@ -83,8 +94,13 @@ private:
     float ScreenUpFor = 0;
     float ScreenCheckTimer = 0;
     bool bUsedAdRevive = false;
+    bool bSprinting = false;
+    float SprintTimer = 0;
     float LobbyUpFor = 0;
     int TapPhase = 0;
+    /// Seconds since the play tap; a tap that did not leave the lobby is made again after RetapSeconds.
+    float SinceTap = 0;
+    static constexpr float RetapSeconds = 3.0f;
     /// Buys a skin in the wardrobe first when the player can afford one.
     WardrobeShopper Shopper;
     std::vector<Engine::Collider2D*> Seen;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/input/Input.h"
 #include "engine/math/Math.h"
 #include "game/match/Playground.h"
 #include "game/pickups/Effects.h"
@@ -23,12 +24,14 @@ void PlayerController::OnCreate()
 void PlayerController::BeginPlay(Pawn* MyWormToSet)
 {
     PawnController::BeginPlay(MyWormToSet);
+    bSteeredThisLife = false;
     SubscribeEffects(true);
 }
 
 void PlayerController::Revive(Vec3 RevivePos)
 {
     PawnController::Revive(RevivePos);
+    bSteeredThisLife = false;
     SubscribeEffects(true);
 }
 
@@ -76,16 +79,18 @@ Vec2 PlayerController::GetMoveDirection()
     Vec2 dir{};
     if (PlayerInput::HasJoystick(JInput)) dir = PlayerInput::JoystickAxes(JInput).Normalized();
     if (dir.IsZero()) dir = GetKeyboardInput();
+    if (!dir.IsZero()) bSteeredThisLife = true;
     return dir;
 }
 
 Vec2 PlayerController::GetKeyboardInput() const
 {
+    // W/A/S/D, or the arrow keys (a key and its arrow count once).
     Vec2 v{};
-    if (PlayerInput::KeyHeld('A')) v.X -= 1;
-    if (PlayerInput::KeyHeld('D')) v.X += 1;
-    if (PlayerInput::KeyHeld('W')) v.Y += 1;
-    if (PlayerInput::KeyHeld('S')) v.Y -= 1;
+    if (PlayerInput::KeyHeld('A') || Input::GetKey(Key::Left)) v.X -= 1;
+    if (PlayerInput::KeyHeld('D') || Input::GetKey(Key::Right)) v.X += 1;
+    if (PlayerInput::KeyHeld('W') || Input::GetKey(Key::Up)) v.Y += 1;
+    if (PlayerInput::KeyHeld('S') || Input::GetKey(Key::Down)) v.Y -= 1;
     return v;
 }
 

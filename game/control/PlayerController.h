@@ -18,6 +18,8 @@ class PlayerController : public Engine::ComponentT<PlayerController, PawnControl
 public:
     /// The on-screen joystick of the match screen, found in the scene at creation (may be none).
     PlayerInput::JoystickRef JInput;
+    /// True once the player has steered since the worm's last start or revive (reports).
+    bool bSteeredThisLife = false;
 
     void BeginPlay(Pawn* MyWormToSet) override;
     void Revive(Engine::Vec3 RevivePos) override;

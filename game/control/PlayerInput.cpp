@@ -2,6 +2,9 @@
 
 #include "engine/input/Input.h"
 #include "engine/ui/Joystick.h"
+#include "engine/ui/Selectable.h"
+#include "game/ui/RevivePanel.h"
+#include "game/ui/UIGameOverPanel.h"
 
 namespace Tarsel
 {
@@ -53,6 +56,35 @@ void PointerJoystick::OnDisable()
     Value = {};
 }
 
+bool EscapeKey::AnswerOpenPopup()
+{
+    auto usable = [](Button* b) { return b && b->IsActiveAndEnabled() && b->IsInteractable() ? b : nullptr; };
+    for (RevivePanel* p : FindObjectsOfType<RevivePanel>())
+    {
+        if (p->HasAnswered() || p->IsAdOnScreen() || !p->IsPanelShown || p->IsShowingAnim) continue;
+        if (Button* no = usable(p->NoButton.Get()))
+            no->Click();
+        else
+            p->OnReviveCancel();
+        return true;
+    }
+    for (UIGameOverPanel* p : FindObjectsOfType<UIGameOverPanel>())
+    {
+        if (!p->OnExitClick || !p->IsPanelShown || p->IsShowingAnim) continue;
+        if (Button* back = usable(p->LobbyButton.Get()))
+            back->Click();
+        else
+            p->OnCloseClick();
+        return true;
+    }
+    return false;
+}
+
+void EscapeKey::OnUpdate()
+{
+    if (Input::GetKeyDown(Key::Escape)) AnswerOpenPopup();
+}
+
 namespace PlayerInput
 {
 JoystickRef FindJoystick()
@@ -62,7 +94,10 @@ JoystickRef FindJoystick()
     if (!r.Control) r.Pointer = FindObjectOfType<PointerJoystick>(true);
     return r;
 }
-bool HasJoystick(const JoystickRef& Joystick) { return static_cast<bool>(Joystick); }
+bool HasJoystick(const JoystickRef& Joystick)
+{
+    return static_cast<bool>(Joystick);
+}
 Vec2 JoystickAxes(const JoystickRef& Joystick)
 {
     if (const Engine::Joystick* j = Joystick.Control.Get()) return j->Direction();

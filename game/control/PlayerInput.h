@@ -38,6 +38,20 @@ private:
     Engine::Vec2 Value{};
 };
 
+/// Escape on a desktop answers the match screen's open pop-up as its way back does: the revive offer
+/// is declined, the game-over panel goes back (to the lobby; an arena on its own plays again). It
+/// waits for a pop-up to finish opening, and does nothing while nothing is open.
+class EscapeKey : public Engine::ComponentT<EscapeKey>
+{
+public:
+    EscapeKey() = default;
+    EscapeKey(const EscapeKey&) = default;
+
+    /// True when a press found a pop-up to answer.
+    bool AnswerOpenPopup();
+    void OnUpdate() override;
+};
+
 namespace PlayerInput
 {
 /// The match screen's joystick control, or the arena's pointer stick when the screen has none.

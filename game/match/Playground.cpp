@@ -14,6 +14,7 @@
 #include "game/match/PlaygroundInitialize.h"
 #include "game/pickups/PickupSpawner.h"
 #include "game/ui/UIPlayground.h"
+#include "game/worm/DeathBurst.h"
 #include "game/worm/Move2D.h"
 #include "game/worm/Pawn.h"
 #include "game/worm/PawnHead.h"
@@ -24,13 +25,17 @@ using namespace Engine;
 
 Playground::Playground(const Playground& o)
     : Pelorin::AManager<Playground>(o), MainCam(o.MainCam), CamFOVMF(o.CamFOVMF), Env(o.Env),
-      PlaygroundUI(o.PlaygroundUI), PickupSpawner(o.PickupSpawner), TarselInit(o.TarselInit), VCam(o.VCam)
+      PlaygroundUI(o.PlaygroundUI), PickupSpawner(o.PickupSpawner), TarselInit(o.TarselInit), VCam(o.VCam),
+      StartHoldSeconds(o.StartHoldSeconds), ReviveHoldSeconds(o.ReviveHoldSeconds)
 {
 }
 
 // ---- start of the scene -------------------------------------------------------------------------
 
-void Playground::OnStart() { StartRoutine(StartScene()); }
+void Playground::OnStart()
+{
+    StartRoutine(StartScene());
+}
 
 Routine Playground::StartScene()
 {
@@ -65,7 +70,10 @@ void Playground::BeginPlay()
     init->InitPlease();
 }
 
-void Playground::TarselInit_EventOnInitFailed(const std::string& Reason) { StopWithMessage(Reason); }
+void Playground::TarselInit_EventOnInitFailed(const std::string& Reason)
+{
+    StopWithMessage(Reason);
+}
 
 void Playground::StopWithMessage(const std::string& Reason)
 {
@@ -109,25 +117,35 @@ void Playground::TarselInit_EventOnInitResult(std::shared_ptr<PlaygroundState> S
     CameraRig* rig = VCam ? VCam->VCam.Get() : nullptr;
     if (rig && playerWorm && playerWorm->Head) rig->Follow = &playerWorm->Head->GetGameObject();
 
+    std::vector<Ref<Pawn>> worms;
     for (const auto& c : TarselState->AllControllers)
     {
         PawnController* wc = c.Get();
         if (!wc) continue;
         wc->EventOnWormDead.Add(this, &Playground::PController_EventOnWormDead);
-        if (Pawn* p = wc->MyPawn.Get()) p->EventOnScoreChange.Add(this, &Playground::PlayerWorm_EventOnScoreChange);
+        if (Pawn* p = wc->MyPawn.Get())
+        {
+            p->EventOnScoreChange.Add(this, &Playground::PlayerWorm_EventOnScoreChange);
+            worms.emplace_back(p);
+        }
         wc->bActive = true;
     }
+    if (StartHoldSeconds > 0) StartRoutine(HoldStill(std::move(worms), StartHoldSeconds));
     if (rig) rig->SnapToTarget();
 
     const Vec2 size = Env ? Env->GetSize() : Vec2{};
     if (Tarsel::PickupSpawner* spawner = PickupSpawner.Get())
-        spawner->BeginPlay(playerWorm ? playerWorm->Move.Get() : nullptr, VCam ? VCam->AimOrthoSize : 1.0f, size);
+        spawner->BeginPlay(playerWorm ? playerWorm->Move.Get() : nullptr, VCam ? VCam->AimOrthoSize : 1.0f,
+                           size);
     if (UIPlayground* ui = PlaygroundUI.Get()) ui->Init();
     TarselState->bRunning = true;
 
     MatchReport::Figures& f = MatchReport::Get();
     ++f.Matches;
     f.Worms = static_cast<int>(TarselState->AllControllers.size());
+    const double now = Time::TimeSinceStart();
+    f.AILifeStart.assign(TarselState->AllControllers.size(), now);
+    f.PlayerLives.push_back({.bRevive = false, .Start = now});
     Log::Info("Match started with " + std::to_string(f.Worms) + " worms", GetGameObject().GetName());
     UIServices::ReportLevelStart();
 }
@@ -186,8 +204,11 @@ void Playground::PController_EventOnWormDead(PawnController* WC)
     const bool bPlayer = TarselState && TarselState->PController.Get() == WC;
     if (worm && IsOnScreen(*worm)) Haptics::Play(bPlayer ? Haptics::Pulse::Failure : Haptics::Pulse::Success);
     OnWormDeadEvent(worm);
+    // A short flash where the head hit, before the body turns into food.
+    if (worm) DeathBurst::Spawn(worm->POS(), worm->Head ? worm->Head->GetTransform().LocalScale().X : 0.5f);
     if (worm)
-        if (Tarsel::PickupSpawner* spawner = PickupSpawner.Get()) spawner->SpawnFoodOnPoints(worm->GenerateFootprint());
+        if (Tarsel::PickupSpawner* spawner = PickupSpawner.Get())
+            spawner->SpawnFoodOnPoints(worm->GenerateFootprint());
 
     MatchReport::Figures& f = MatchReport::Get();
     int keep = WC->CummulativeWormScore;
@@ -196,20 +217,46 @@ void Playground::PController_EventOnWormDead(PawnController* WC)
         const IntRange r = Configs::I().PlayConfig.NewAITarselScoreRange;
         keep = Random::Range(r.X, r.Y);
     }
+    int killer = -1;
+    const MatchReport::Cause cause =
+        worm && TarselState ? MatchReport::ClassifyDeath(*worm, TarselState->AllControllers, killer)
+                            : MatchReport::Cause::Unknown;
+    const double now = Time::TimeSinceStart();
+    const int id = worm ? worm->ID : -1;
     if (bPlayer)
     {
         ++f.PlayerDeaths;
+        ++f.PlayerDeathsBy[static_cast<int>(cause)];
         f.PlayerBestScore = std::max(f.PlayerBestScore, WC->CummulativeWormScore);
         const int place = PlayerPlace();
         if (place > 0 && (f.PlayerBestPlace == 0 || place < f.PlayerBestPlace)) f.PlayerBestPlace = place;
+        if (!f.PlayerLives.empty() && f.PlayerLives.back().Seconds < 0)
+        {
+            MatchReport::PlayerLife& life = f.PlayerLives.back();
+            life.Seconds = now - life.Start;
+            life.EndCause = cause;
+            life.Killer = killer;
+            life.bInput = static_cast<PlayerController*>(WC)->bSteeredThisLife;
+            life.Place = place;
+            life.Score = WC->CummulativeWormScore;
+        }
     }
     else
+    {
         ++f.AIDeaths;
+        ++f.AIDeathsBy[static_cast<int>(cause)];
+        if (id >= 0 && static_cast<std::size_t>(id) < f.AILifeStart.size())
+        {
+            f.AILifetimes.push_back(static_cast<float>(now - f.AILifeStart[static_cast<std::size_t>(id)]));
+            f.AILifeStart[static_cast<std::size_t>(id)] = now;
+        }
+    }
 
     WC->EndPlay(keep);
     if (!bPlayer)
     {
         WC->Revive(Env ? Env->GetRespawnPoint() : Vec3{});
+        if (worm) FaceSpawnHeading(*worm);
         ++f.AIRevives;
         return;
     }
@@ -220,6 +267,24 @@ void Playground::PController_EventOnWormDead(PawnController* WC)
     }
 }
 
+void Playground::FaceSpawnHeading(Pawn& Worm) const
+{
+    const PlaygroundEnvironment* env = Env.Get();
+    if (!env || !Worm.Head) return;
+    Worm.Head->GetTransform().SetRotation(env->LastSpawnRotation);
+    if (Worm.Move) Worm.Move->CurrentMoveDirection = Worm.Head->GetTransform().Up().XY();
+}
+
+Routine Playground::HoldStill(std::vector<Ref<Pawn>> Worms, float Seconds)
+{
+    for (const Ref<Pawn>& w : Worms)
+        if (Pawn* p = w.Get(); p && p->Move) p->Move->SetEnabled(false);
+    co_await Wait::Seconds(Seconds);
+    // A worm that died meanwhile was switched off by its death and is switched on by its revive.
+    for (const Ref<Pawn>& w : Worms)
+        if (Pawn* p = w.Get(); p && p->bAlive && p->Move) p->Move->SetEnabled(true);
+}
+
 int Playground::PlayerPlace() const
 {
     if (!TarselState) return 0;
@@ -227,7 +292,8 @@ int Playground::PlayerPlace() const
     if (!pc) return 0;
     int place = 1;
     for (const auto& c : TarselState->AllControllers)
-        if (const PawnController* wc = c.Get(); wc && wc != pc && wc->CummulativeWormScore > pc->CummulativeWormScore)
+        if (const PawnController* wc = c.Get();
+            wc && wc != pc && wc->CummulativeWormScore > pc->CummulativeWormScore)
             ++place;
     return place;
 }
@@ -240,9 +306,11 @@ Routine Playground::PlayerGameOver()
     // A player already back in play (revived meanwhile) is not offered a revive any more.
     if (TarselState && TarselState->bRunning) co_return;
     if (UIPlayground* ui = PlaygroundUI.Get())
-        ui->ShowRevivePanel([self = Ref<Playground>(this)](bool ok) {
-            if (Playground* p = self.Get()) p->OnReviveResult(ok);
-        });
+        ui->ShowRevivePanel(
+            [self = Ref<Playground>(this)](bool ok)
+            {
+                if (Playground* p = self.Get()) p->OnReviveResult(ok);
+            });
     else
         OnReviveResult(false);
 }
@@ -255,19 +323,33 @@ void Playground::OnReviveResult(bool bSuccess)
         return;
     }
     if (!TarselState) return;
-    if (PlayerController* pc = TarselState->PController.Get()) pc->Revive(Env ? Env->GetSpawnPoint() : Vec3{});
-    ++MatchReport::Get().PlayerRevives;
+    if (PlayerController* pc = TarselState->PController.Get())
+    {
+        pc->Revive(Env ? Env->GetSpawnPoint() : Vec3{});
+        if (Pawn* worm = pc->MyPawn.Get())
+        {
+            FaceSpawnHeading(*worm);
+            if (ReviveHoldSeconds > 0) StartRoutine(HoldStill({Ref<Pawn>(worm)}, ReviveHoldSeconds));
+        }
+    }
+    MatchReport::Figures& f = MatchReport::Get();
+    ++f.PlayerRevives;
+    f.PlayerLives.push_back({.bRevive = true, .Start = Time::TimeSinceStart()});
     TarselState->bRunning = true;
     if (Tarsel::PickupSpawner* spawner = PickupSpawner.Get()) spawner->SpawnRandomFood();
 }
 
 void Playground::SetGameOver()
 {
-    ++MatchReport::Get().GameOvers;
+    MatchReport::Figures& f = MatchReport::Get();
+    ++f.GameOvers;
     int score = 0;
     if (TarselState)
         if (PlayerController* pc = TarselState->PController.Get()) score = pc->CummulativeWormScore;
-    auto answer = [self = Ref<Playground>(this)](bool replay) {
+    f.GameOverPlaces.push_back(PlayerPlace());
+    f.GameOverScores.push_back(score);
+    auto answer = [self = Ref<Playground>(this)](bool replay)
+    {
         if (Playground* p = self.Get()) p->OnGameOverClick(replay);
     };
     if (UIPlayground* ui = PlaygroundUI.Get())
@@ -306,7 +388,10 @@ void Playground::LeavePlayground()
         GoToLobby();
 }
 
-void Playground::RestartLevel() { Scenes::Load(Constants::Scenes::ZADARODU); }
+void Playground::RestartLevel()
+{
+    Scenes::Load(Constants::Scenes::ZADARODU);
+}
 
 void Playground::GoToLobby()
 {
@@ -326,6 +411,18 @@ PawnSkin Playground::GetCachedSkin(const std::string& UID) const
     return CachedSkins[static_cast<std::size_t>(Random::Range(0, static_cast<int>(CachedSkins.size())))];
 }
 
+PawnSkin Playground::GetCachedSkinForAI() const
+{
+    int others = 0;
+    for (const PawnSkin& s : CachedSkins)
+        others += s.UID != PlayerSkinUID;
+    if (others == 0 || PlayerSkinUID.empty()) return GetCachedSkin({});
+    int k = Random::Range(0, others);
+    for (const PawnSkin& s : CachedSkins)
+        if (s.UID != PlayerSkinUID && k-- == 0) return s;
+    return GetCachedSkin({});
+}
+
 // ---- end ----------------------------------------------------------------------------------------
 
 void Playground::OnDestroy()
@@ -336,7 +433,8 @@ void Playground::OnDestroy()
         PawnController* wc = c.Get();
         if (!wc) continue;
         wc->EventOnWormDead.Remove(this, &Playground::PController_EventOnWormDead);
-        if (Pawn* p = wc->MyPawn.Get()) p->EventOnScoreChange.Remove(this, &Playground::PlayerWorm_EventOnScoreChange);
+        if (Pawn* p = wc->MyPawn.Get())
+            p->EventOnScoreChange.Remove(this, &Playground::PlayerWorm_EventOnScoreChange);
     }
 }
 

@@ -57,12 +57,20 @@ public:
     bool bReplay = false;
     /// The reason the match could not be built (empty while all is well).
     std::string FailureReason;
+    /// Worms stand still this long when the match opens (while the loading overlay fades and the
+    /// player finds the controls), and a revived player's worm while the revive offer closes.
+    float StartHoldSeconds = 0;
+    float ReviveHoldSeconds = 0;
 
     void BeginPlay();
     void RestartLevel();
     void GoToLobby();
     /// The last cached skin with this UID; a random cached one for an empty or unknown UID.
     PawnSkin GetCachedSkin(const std::string& UID) const;
+    /// A random cached skin for a computer worm: never the player's while another skin is cached.
+    PawnSkin GetCachedSkinForAI() const;
+    /// The skin the player's worm wears in this match (set by the match set-up).
+    std::string PlayerSkinUID;
     void UpdateCamFOVMF(float MF);
     /// Stops the match with an on-screen message and an error naming what is wrong.
     void StopWithMessage(const std::string& Reason);
@@ -92,6 +100,9 @@ private:
     void LeavePlayground();
     void UpdateCameraFOV();
     bool IsOnScreen(const Pawn& Worm) const;
+    /// Turns a worm that has just been placed at a spawn or respawn point to the point's heading.
+    void FaceSpawnHeading(Pawn& Worm) const;
+    Engine::Routine HoldStill(std::vector<Engine::Ref<Pawn>> Worms, float Seconds);
     Engine::Ref<Engine::GameObject> MessageObject;
 };
 

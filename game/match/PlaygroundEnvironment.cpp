@@ -71,7 +71,8 @@ void PlaygroundEnvironment::InitAvailablePoints()
     GameObject* parent = SpawnPoints.Get();
     if (!parent) return;
     AvailableSpawnPoints.clear();
-    for (Transform* child : parent->GetTransform().GetChildren()) AvailableSpawnPoints.emplace_back(&child->GetGameObject());
+    for (Transform* child : parent->GetTransform().GetChildren())
+        AvailableSpawnPoints.emplace_back(&child->GetGameObject());
     SpawnPointIndex = Random::Range(0, static_cast<int>(AvailableSpawnPoints.size()));
 }
 
@@ -86,7 +87,10 @@ Vec3 PlaygroundEnvironment::GetSpawnPoint()
     SpawnPointIndex = ((SpawnPointIndex % n) + n) % n;
     Vec3 result{};
     if (GameObject* p = AvailableSpawnPoints[static_cast<std::size_t>(SpawnPointIndex)].Get())
+    {
         result = p->GetTransform().Position();
+        LastSpawnRotation = p->GetTransform().Rotation();
+    }
     ++SpawnPointIndex;
     return result;
 }
@@ -106,7 +110,11 @@ Vec3 PlaygroundEnvironment::GetRespawnPoint()
         if (GameObject* p = AvailableSpawnPoints[static_cast<std::size_t>(RespawnPointIndex)].Get())
         {
             const Vec3 pos = p->GetTransform().Position();
-            if ((pos - player).XY().SqrLength() > 5625.0f) return pos;
+            if ((pos - player).XY().SqrLength() > 5625.0f)
+            {
+                LastSpawnRotation = p->GetTransform().Rotation();
+                return pos;
+            }
         }
     }
     return GetSpawnPoint();

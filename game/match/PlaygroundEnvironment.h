@@ -29,6 +29,9 @@ public:
     std::vector<Engine::Ref<Engine::GameObject>> AvailableSpawnPoints;
     int SpawnPointIndex = -1;
     int RespawnPointIndex = 0;
+    /// Rotation of the point last handed out by either rule: a worm placed there faces that way
+    /// (the arena's points face into open space).
+    Engine::Quat LastSpawnRotation{};
 
     /// Background, then borders, then spawn points.
     void Init();

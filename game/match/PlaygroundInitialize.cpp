@@ -8,6 +8,7 @@
 #include "game/match/PlaygroundState.h"
 #include "game/ui/UIServices.h"
 #include "game/worm/Pawn.h"
+#include "game/worm/PawnHead.h"
 
 namespace Tarsel
 {
@@ -72,6 +73,12 @@ Routine PlaygroundInitialize::BuildMatch()
         co_return;
     }
     co_await CreateWorms(state);
+    // Without the player's worm there is no match to play (a template that loads but makes no worm).
+    if (!state->PController || !state->PController->MyPawn)
+    {
+        Fail("The worm template \"BP_Worm\" made no worm for the player");
+        co_return;
+    }
     EventOnInitResult.Raise(state);
 }
 
@@ -158,9 +165,12 @@ void PlaygroundInitialize::CreateWorm(const std::string& Template, PawnControlle
     GameObject* go = Templates::Instantiate(Template, parent ? &parent->GetTransform() : nullptr);
     if (!go) return;
     Playground& match = Playground::I();
-    if (PlaygroundEnvironment* env = match.Env.Get()) go->GetTransform().SetPosition(env->GetSpawnPoint());
+    PlaygroundEnvironment* env = match.Env.Get();
+    if (env) go->GetTransform().SetPosition(env->GetSpawnPoint());
     Pawn* worm = go->GetComponent<Pawn>();
     if (!worm) return;
+    // The worm starts facing the way its spawn point faces.
+    if (env && worm->Head) worm->Head->GetTransform().SetRotation(env->LastSpawnRotation);
     worm->ID = ID;
     owner->BeginPlay(worm);
     const bool bPlayer = dynamic_cast<PlayerController*>(owner) != nullptr;
@@ -172,7 +182,9 @@ void PlaygroundInitialize::CreateWorm(const std::string& Template, PawnControlle
     }
     // The player's active skin comes from the application root's profile; an arena on its own
     // lets the player wear a random cached skin.
-    worm->SetSkin(match.GetCachedSkin(uid));
+    // Computer worms never wear the player's skin while another one is cached.
+    worm->SetSkin(bPlayer ? match.GetCachedSkin(uid) : match.GetCachedSkinForAI());
+    if (bPlayer) match.PlayerSkinUID = worm->CurrentSkin.UID;
 }
 
 } // namespace Tarsel

@@ -5,6 +5,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/components/Collider2D.h"
 #include "engine/components/Rendering.h"
+#include "framework/core/ExtensionMethods.h"
 #include "framework/pool/TheObjectPool.h"
 #include "game/app/Constants.h"
 #include "game/control/Autopilot.h"
@@ -20,6 +21,7 @@
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/GameTemplates.h"
 #include "game/ui/UIPlayground.h"
+#include "game/worm/DeathBurst.h"
 
 namespace Tarsel
 {
@@ -30,13 +32,19 @@ namespace
 {
 constexpr float ArenaSize = 240.0f;
 constexpr float StartOrthoSize = 14.0f;
+constexpr float SpawnSwirlDegrees = 45.0f;
+/// Worms stand still while the loading overlay fades (0.5 s) and a moment more; a revived worm while
+/// the revive offer closes.
+constexpr float StartHoldSeconds = 0.8f;
+constexpr float ReviveHoldSeconds = 0.5f;
 
-void AddPool(TheObjectPool& pool, std::string_view tag, std::initializer_list<std::string_view> templates, int size,
-             TheObjectPool::ResizePolicy policy)
+void AddPool(TheObjectPool& pool, std::string_view tag, std::initializer_list<std::string_view> templates,
+             int size, TheObjectPool::ResizePolicy policy)
 {
     TheObjectPool::Pool desc{.Tag = std::string(tag), .Size = size, .Resize = policy};
     for (std::string_view t : templates)
-        if (GameObject* go = TheObjectPool::TemplateFromAddress(t, &pool.GetGameObject().GetTransform())) desc.Templates.emplace_back(go);
+        if (GameObject* go = TheObjectPool::TemplateFromAddress(t, &pool.GetGameObject().GetTransform()))
+            desc.Templates.emplace_back(go);
     pool.Pools.push_back(std::move(desc));
 }
 
@@ -79,6 +87,7 @@ void BuildPlayground()
     AddPool(*pool, "BP_WormBody", {"BP_WormBody"}, 1200, RP::GROW);
     AddPool(*pool, "BP_PawnTail", {"BP_PawnTail"}, 24, RP::GROW);
     AddPool(*pool, "VFX_INVULNERABILITY", {"VFX_INVULNERABILITY"}, 24, RP::GROW);
+    AddPool(*pool, DeathBurst::PoolTag, {DeathBurst::PoolTag}, 8, RP::REUSE);
     AddPool(*pool, "DeltaScoreVisual", {"DeltaScoreVisual"}, 12, RP::REUSE);
     PickupTemplates::AddPools(*pool);
 
@@ -113,12 +122,17 @@ void BuildPlayground()
         env->Borders.emplace_back(wall);
     }
     GameObject* points = GameObject::Create("SpawnPoints", &envGo->GetTransform());
+    // Every point faces 45 degrees off the arena's centre, so worms set off into open space (at least
+    // 148 units from a wall) along a swirl rather than into each other in the middle.
     const float grid[4] = {-90, -30, 30, 90};
     for (float y : grid)
         for (float x : grid)
         {
             GameObject* p = GameObject::Create("SpawnPoint", &points->GetTransform());
             p->GetTransform().SetLocalPosition({x, y, 0});
+            const Vec2 inward = Vec2{-x, -y}.Normalized();
+            p->GetTransform().SetRotation(
+                Quat::LookUp(Pelorin::ExtensionMethods::Rotate(inward, SpawnSwirlDegrees)));
         }
     env->SpawnPoints = points;
 
@@ -137,6 +151,7 @@ void BuildPlayground()
     GameObject* uiGo = GameObject::Create("UIPlayground");
     auto* ui = uiGo->AddComponent<UIPlayground>();
     uiGo->AddComponent<PointerJoystick>();
+    uiGo->AddComponent<EscapeKey>();
     ui->MessageText = message;
 
     GameObject* matchGo = GameObject::Create("Playground");
@@ -147,7 +162,10 @@ void BuildPlayground()
     match->PickupSpawner = spawner;
     match->TarselInit = init;
     match->VCam = vcam;
+    match->StartHoldSeconds = StartHoldSeconds;
+    match->ReviveHoldSeconds = ReviveHoldSeconds;
     MatchAudio::AddSceneAudio(*matchGo);
+    matchGo->AddComponent<MatchReport::MatchSampler>();
     if (Engine::App::Options().bAutoplay) Autopilot::Install();
 }
 } // namespace
@@ -156,8 +174,9 @@ void ConfigureArenaPhysics()
 {
     PhysicsServer& s = Physics2D::Server();
     if (s.LayerIndex("Spawner") < 0) s.SetLayerName(6, "Spawner");
-    const int borders = s.LayerIndex("Borders"), body = s.LayerIndex("WormBody"), head = s.LayerIndex("WormHead"),
-              pickups = s.LayerIndex("Pickups"), spawner = s.LayerIndex("Spawner");
+    const int borders = s.LayerIndex("Borders"), body = s.LayerIndex("WormBody"),
+              head = s.LayerIndex("WormHead"), pickups = s.LayerIndex("Pickups"),
+              spawner = s.LayerIndex("Spawner");
     s.SetLayersCollide(borders, borders, false);
     s.SetLayersCollide(borders, body, false);
     s.SetLayersCollide(borders, pickups, false);
@@ -172,6 +191,7 @@ void ConfigureArenaPhysics()
 void RegisterGame()
 {
     RegisterGameTemplates();
+    DeathBurst::RegisterTemplate();
     Scenes::Register(Constants::Scenes::ZADARODU, BuildPlayground);
     RegisterLobbyScenes();
     MatchReport::Install();

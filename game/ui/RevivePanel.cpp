@@ -54,11 +54,14 @@ void RevivePanel::ShowPanel(const Pelorin::Item& Cost, std::function<void(bool)>
     bAnswered = false;
     bAdOnScreen = false;
     bCloseWhenShown = false;
+    // The buttons take their state before the panel shows, so their first frame already has the
+    // right look (an unaffordable price never flashes as payable).
+    SetButtonsClickable(true);
+    if (!ReviveCost) ReviveCost = Cost;
+    RefreshPayButton();
     Show();
     if (CountdownHandle) StopRoutine(CountdownHandle);
     CountdownHandle = StartRoutine(Countdown());
-    SetButtonsClickable(true);
-    if (!ReviveCost) ReviveCost = Cost;
     if (UIResView* view = HardCostView.Get()) view->SetAmount(ReviveCost->Amount, false);
     if (UIServices::RootExists() && !UIServices::HasLoadedAd(true))
         if (Button* ad = AdsButton.Get()) ad->GetGameObject().SetActive(false);

@@ -4,7 +4,7 @@
 //   1. palette and small makers
 //   2. task box (top left) and running-boost indicators below it
 //   3. ranking (top right)
-//   4. thumb controls: joystick (bottom left), speed-up and boost buttons (bottom right)
+//   4. thumb controls: joystick (anywhere; at rest bottom left), speed-up and boost buttons (bottom right)
 //   5. revive and game-over pop-ups
 //   6. loading overlay
 //   7. UIPlayground::BuildInto
@@ -292,8 +292,10 @@ UIScoresPanel* BuildRanking(Transform& frame)
 
 Joystick* BuildJoystick(Transform& frame)
 {
+    // The stick answers a press anywhere on the screen that no button takes (it is built first, so
+    // every other control lies above it); at rest its ring waits bottom left.
     RectTransform* zone = Ui::CreateRect("JoystickZone", frame, {}, {}, {});
-    zone->SetAnchors({0, 0}, {0.56f, 0.52f});
+    zone->SetAnchors({0, 0}, {1, 1});
     zone->SetOffsetMin({});
     zone->SetOffsetMax({});
     Image* hit = zone->GetGameObject().AddComponent<Image>();

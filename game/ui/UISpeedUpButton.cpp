@@ -1,5 +1,6 @@
 #include "game/ui/UISpeedUpButton.h"
 
+#include "engine/input/Input.h"
 #include "engine/ui/Selectable.h"
 #include "game/pickups/Effects.h"
 #include "game/ui/UIPlayground.h"
@@ -37,22 +38,43 @@ void UISpeedUpButton::Button_EventOnPointerUp(const PointerEventData&)
     OnRelease();
 }
 
+bool UISpeedUpButton::SprintKeyHeld()
+{
+    return Input::GetKey(Key::Space) || Input::GetKey(Key::LeftShift) || Input::GetKey(Key::RightShift);
+}
+
 void UISpeedUpButton::OnPress()
 {
-    bHeld = true;
-    if (Pawn* worm = UIPlayground::PlayerWorm(); worm && worm->bAlive) worm->ApplyEffect(EffectUID);
+    bButtonHeld = true;
+    UpdateHold();
 }
 
 void UISpeedUpButton::OnRelease()
 {
-    if (!bHeld) return;
-    bHeld = false;
-    if (Pawn* worm = UIPlayground::PlayerWorm())
+    bButtonHeld = false;
+    UpdateHold();
+}
+
+void UISpeedUpButton::UpdateHold()
+{
+    const bool held = bButtonHeld || bKeyHeld;
+    if (held == bHeld) return;
+    bHeld = held;
+    if (bHeld)
+    {
+        if (Pawn* worm = UIPlayground::PlayerWorm(); worm && worm->bAlive) worm->ApplyEffect(EffectUID);
+    }
+    else if (Pawn* worm = UIPlayground::PlayerWorm())
         if (EffectsController* fx = worm->Effects.Get()) fx->RemoveEffect(EffectUID);
 }
 
 void UISpeedUpButton::OnUpdate()
 {
+    if (const bool keys = SprintKeyHeld(); keys != bKeyHeld)
+    {
+        bKeyHeld = keys;
+        UpdateHold();
+    }
     if (!bHeld) return;
     Pawn* worm = UIPlayground::PlayerWorm();
     if (!worm || !worm->bAlive) return;
@@ -62,6 +84,7 @@ void UISpeedUpButton::OnUpdate()
 
 void UISpeedUpButton::OnDisable()
 {
+    bKeyHeld = false;
     OnRelease();
 }
 

@@ -124,13 +124,19 @@ void UITasks::SetTaskEnded(bool bComplete)
     StopAllRoutines();
     const bool bWasRunning = bRunning;
     bRunning = false;
+    // The reward icon pulses only when the reward is paid; an arena without the application root
+    // pays, and so pulses, nothing.
+    bool bPaid = false;
     if (bComplete && bWasRunning && Task && UIServices::RootExists())
     {
         if (Pelorin::Inventory* inv = UIServices::UserInventory())
+        {
             inv->Add(Pelorin::Item(Task->Reward), true);
+            bPaid = true;
+        }
         Task.reset();
     }
-    if (bComplete && bWasRunning)
+    if (bPaid)
         if (RectTransform* coinsRect = CoinsTransform.Get())
         {
             Transform* coins = &coinsRect->GetTransform();

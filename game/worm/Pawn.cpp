@@ -195,10 +195,9 @@ void Pawn::Head_EventOnHeadContact(Collider2D* Other)
 {
     if (!Other) return;
     const int layer = Other->GetGameObject().Layer();
-    if (layer == BordersLayerIndex)
-        EventOnWormDead.Raise(this);
-    else if (layer == WormBodyLayerIndex)
-        EventOnWormDead.Raise(this);
+    if (layer != BordersLayerIndex && layer != WormBodyLayerIndex) return;
+    LastFatalContact = &Other->GetGameObject();
+    EventOnWormDead.Raise(this);
 }
 
 void Pawn::Subscribe(bool bOn)

@@ -73,6 +73,8 @@ public:
     float CurrentScale = 0.5f;
     int BordersLayerIndex = -1;
     int WormBodyLayerIndex = -1;
+    /// What the head touched when the worm last raised its death: a wall or a body segment (reports).
+    Engine::Ref<Engine::GameObject> LastFatalContact;
 
     // Read-only values.
     Engine::Vec3 POS() const;

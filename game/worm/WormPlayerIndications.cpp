@@ -43,12 +43,14 @@ constexpr std::string_view DelayedShowName = "DelayedShow";
 void PlayerDeltaScoreEffect::BeginPlay(Pawn* MyWormToSet)
 {
     MyWorm = MyWormToSet;
-    if (Pawn* w = MyWorm.Get()) w->EventOnScoreChange.Add(this, &PlayerDeltaScoreEffect::MyWorm_EventOnScoreChange);
+    if (Pawn* w = MyWorm.Get())
+        w->EventOnScoreChange.Add(this, &PlayerDeltaScoreEffect::MyWorm_EventOnScoreChange);
 }
 
 void PlayerDeltaScoreEffect::OnDestroy()
 {
-    if (Pawn* w = MyWorm.Get()) w->EventOnScoreChange.Remove(this, &PlayerDeltaScoreEffect::MyWorm_EventOnScoreChange);
+    if (Pawn* w = MyWorm.Get())
+        w->EventOnScoreChange.Remove(this, &PlayerDeltaScoreEffect::MyWorm_EventOnScoreChange);
 }
 
 void PlayerDeltaScoreEffect::MyWorm_EventOnScoreChange(Pawn* Who, int, int, int DeltaScore)
@@ -92,7 +94,8 @@ void PlayerDeltaScoreEffect::ShowByNumber(int Number)
     GameObject* go =
         Pelorin::TheObjectPool::Get("DeltaScoreVisual", GetTransform().Position(), Quat::Identity(), true);
     if (!go) return;
-    if (auto* visual = go->GetComponent<DeltaScoreVisual>()) visual->Show(static_cast<float>(Number), DirectionIndex);
+    if (auto* visual = go->GetComponent<DeltaScoreVisual>())
+        visual->Show(static_cast<float>(Number), DirectionIndex);
     ++DirectionIndex;
 }
 
@@ -100,13 +103,20 @@ void PlayerDeltaScoreEffect::ShowByNumber(int Number)
 
 namespace
 {
-float OutQuad(float t) { return 1.0f - (1.0f - t) * (1.0f - t); }
-float InCubic(float t) { return t * t * t; }
+float OutQuad(float t)
+{
+    return 1.0f - (1.0f - t) * (1.0f - t);
+}
+float InCubic(float t)
+{
+    return t * t * t;
+}
 
 std::string ShortestDecimal(float v)
 {
     char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof(buf), v);
+    // Fixed notation: a gain of 100000 reads "100000", never "1e+05".
+    auto res = std::to_chars(buf, buf + sizeof(buf), v, std::chars_format::fixed);
     return std::string(buf, res.ptr);
 }
 } // namespace

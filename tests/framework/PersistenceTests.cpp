@@ -1,4 +1,6 @@
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <regex>
 
 #include <unistd.h>
@@ -36,8 +38,13 @@ TEST(Base64, StandardAlphabetWithPadding)
     struct Case
     {
         std::string Bytes, Text;
-    } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-                 {"\xfb\xff\xbf", "+/+/"}, {std::string("\0\x01", 2), "AAE="}};
+    } cases[] = {{"", ""},
+                 {"f", "Zg=="},
+                 {"fo", "Zm8="},
+                 {"foo", "Zm9v"},
+                 {"foob", "Zm9vYg=="},
+                 {"\xfb\xff\xbf", "+/+/"},
+                 {std::string("\0\x01", 2), "AAE="}};
     for (const auto& c : cases)
     {
         EXPECT_EQ(P::Base64::Encode(c.Bytes), c.Text);
@@ -47,7 +54,8 @@ TEST(Base64, StandardAlphabetWithPadding)
 
 TEST(Base64, RejectsMalformedText)
 {
-    for (const char* bad : {"Zg=", "Zg", "Z===", "Zg==Zg==", "Zm9v\n", "Zm 9", "Zm9-", "=Zg=", "Zg=a", "****"})
+    for (const char* bad :
+         {"Zg=", "Zg", "Z===", "Zg==Zg==", "Zm9v\n", "Zm 9", "Zm9-", "=Zg=", "Zg=a", "****"})
         EXPECT_FALSE(P::Base64::Decode(bad).has_value()) << bad;
     // The URL alphabet fills in its padding and uses - and _.
     EXPECT_EQ(P::Base64::DecodeUrl("-_-_"), "\xfb\xff\xbf");
@@ -91,7 +99,8 @@ TEST_F(Persistence, CryptoKeyIsAGuidMadeOnceAndKeptPlusTheSuffix)
     EXPECT_FALSE(HasKey("WA320XTPC"));
     const std::string key = P::Persistence::CryptoKey();
     const std::string guid = GetString("WA320XTPC");
-    EXPECT_TRUE(std::regex_match(guid, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+    EXPECT_TRUE(std::regex_match(
+        guid, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
         << guid;
     EXPECT_EQ(key, guid + std::string(P::CipherKeySuffix));
     EXPECT_EQ(key.size(), 47u);
@@ -147,6 +156,43 @@ TEST_F(Persistence, IntegerRecordIsItsDecimalText)
     EXPECT_EQ(P::Persistence::GetEncrypted<int>("Level", -1), 250);
 }
 
+TEST_F(Persistence, WideAndUnsignedIntegersReadBackWhole)
+{
+    UseKnownKey();
+    P::Persistence::SaveEncrypted("Big", std::numeric_limits<long long>::max());
+    EXPECT_EQ(P::Persistence::GetEncrypted<long long>("Big", 0), std::numeric_limits<long long>::max());
+    P::Persistence::SaveEncrypted("Big", std::numeric_limits<long long>::min());
+    EXPECT_EQ(P::Persistence::GetEncrypted<long long>("Big", 0), std::numeric_limits<long long>::min());
+    P::Persistence::SaveEncrypted("Big", std::numeric_limits<unsigned long long>::max());
+    EXPECT_EQ(P::Persistence::GetEncrypted<unsigned long long>("Big", 0),
+              std::numeric_limits<unsigned long long>::max());
+    P::Persistence::SaveEncrypted("Big", 4000000000u);
+    EXPECT_EQ(P::Persistence::GetEncrypted<unsigned>("Big", 0), 4000000000u);
+
+    // A value outside the asked type's range is an error and gives the default.
+    struct Case
+    {
+        const char* Name;
+        std::function<void()> Save;
+        std::function<bool()> ReadsDefault;
+    } cases[] = {
+        {"above int", [] { P::Persistence::SaveEncrypted("Big", 4000000000u); },
+         [] { return P::Persistence::GetEncrypted<int>("Big", -7) == -7; }},
+        {"negative into unsigned", [] { P::Persistence::SaveEncrypted("Big", -1); },
+         [] { return P::Persistence::GetEncrypted<unsigned>("Big", 7u) == 7u; }},
+        {"above long long",
+         [] { P::Persistence::SaveEncrypted("Big", std::numeric_limits<unsigned long long>::max()); },
+         [] { return P::Persistence::GetEncrypted<long long>("Big", 7) == 7; }},
+    };
+    for (const Case& c : cases)
+    {
+        c.Save();
+        Engine::Log::ClearCapture();
+        EXPECT_TRUE(c.ReadsDefault()) << c.Name;
+        EXPECT_EQ(Engine::Log::CountExact("Integer value out of range"), 1u) << c.Name;
+    }
+}
+
 TEST_F(Persistence, PlainOlderSaveIsReadThenReplacedByTheNextSave)
 {
     SetString("UserData", ItemJson);
@@ -185,7 +231,11 @@ TEST_F(Persistence, DamagedRecordsGiveTheDefaultWithAnErrorAndStayStored)
         {"wrong shape", "", P::XOREncryption::Encrypt("[1,2,3]", key)},
         {"amount not an int", "", P::XOREncryption::Encrypt(R"({"Type":"a","Amount":1e30})", key)},
         {"plain not JSON", "{broken", ""},
-        {"NUL before trailing bytes", "", P::XOREncryption::Encrypt(std::string(R"({"Type":"a"})" "\0junk", 17), key)},
+        {"NUL before trailing bytes", "",
+         P::XOREncryption::Encrypt(std::string(R"({"Type":"a"})"
+                                               "\0junk",
+                                               17),
+                                   key)},
     };
     for (const auto& c : cases)
     {
@@ -249,12 +299,12 @@ TEST_F(Persistence, OnlyTheExactTextFormParses)
         const char* Text;
         bool Parses;
     } cases[] = {
-        {"12/31/9999 23:59", true}, {"02/29/2024 00:00", true},
-        {"2024-03-07 09:05", false}, {"3/7/2024 9:05", false}, {"03/07/2024 09:05:00", false},
-        {" 03/07/2024 09:05", false}, {"03/07/2024 09:05 ", false}, {"13/07/2024 09:05", false},
-        {"02/29/2023 09:05", false}, {"03/07/2024 24:00", false}, {"03/07/2024 09:60", false},
-        {"00/07/2024 09:05", false}, {"03/07/0000 09:05", false}, {"03/07/2024T09:05", false},
-        {"+3/07/2024 09:05", false}, {"nonsense", false},
+        {"12/31/9999 23:59", true},   {"02/29/2024 00:00", true},     {"2024-03-07 09:05", false},
+        {"3/7/2024 9:05", false},     {"03/07/2024 09:05:00", false}, {" 03/07/2024 09:05", false},
+        {"03/07/2024 09:05 ", false}, {"13/07/2024 09:05", false},    {"02/29/2023 09:05", false},
+        {"03/07/2024 24:00", false},  {"03/07/2024 09:60", false},    {"00/07/2024 09:05", false},
+        {"03/07/0000 09:05", false},  {"03/07/2024T09:05", false},    {"+3/07/2024 09:05", false},
+        {"nonsense", false},
     };
     for (const auto& c : cases)
     {
@@ -324,7 +374,8 @@ TEST_F(Persistence, DamagedHistogramIsRepairedOrRestartedWhenAVisitIsCounted)
         const char* After;
     } cases[] = {
         {"not json", R"({"visitedTimes":[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1,0]})"},
-        {R"({"visitedTimes":[4,4]})", R"({"visitedTimes":[4,4,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1,0]})"},
+        {R"({"visitedTimes":[4,4]})",
+         R"({"visitedTimes":[4,4,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1,0]})"},
         {R"({"visitedTimes":[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2147483647,0,5]})",
          R"({"visitedTimes":[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2147483647,0]})"},
     };

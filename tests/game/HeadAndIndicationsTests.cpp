@@ -26,10 +26,7 @@ protected:
         Player->bActive = true;
         Step();
     }
-    int Deaths()
-    {
-        return Deaths_;
-    }
+    int Deaths() { return Deaths_; }
     void CountDeaths()
     {
         Worm->EventOnWormDead.Add(Tok, [this](Pawn*) { ++Deaths_; });
@@ -183,11 +180,17 @@ TEST_F(Popups, DirectionsCycleThroughEightAndPopupsGiveThemselvesBack)
 {
     GameObject* go = Pelorin::TheObjectPool::Get("DeltaScoreVisual", false);
     auto* v = go->GetComponent<DeltaScoreVisual>();
-    const Vec2 up = v->Direction(0), right = v->Direction(2), first = v->Direction(0), ninth = v->Direction(8);
+    const Vec2 up = v->Direction(0), right = v->Direction(2), first = v->Direction(0),
+               ninth = v->Direction(8);
     EXPECT_NEAR(up.Y, 1, 1e-6f);
     EXPECT_NEAR(right.X, 1, 1e-6f);
     EXPECT_NEAR(v->Direction(1).X, std::sqrt(0.5f), 1e-6f);
     EXPECT_EQ(first, ninth);
+    for (auto [gain, text] : {std::pair{100000.0f, "+100000"}, {2500000.0f, "+2500000"}, {2.5f, "+2.5"}})
+    {
+        v->Show(gain, 0);
+        EXPECT_EQ(v->Label->Text, text) << "large gains in decimal";
+    }
     v->Show(30, 0);
     EXPECT_EQ(v->Label->Text, "+30");
     EXPECT_EQ(InUse("DeltaScoreVisual"), 1);

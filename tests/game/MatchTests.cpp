@@ -9,6 +9,7 @@
 #include "game/match/PlaygroundInitialize.h"
 #include "game/pickups/PickupItem.h"
 #include "game/pickups/PickupSpawner.h"
+#include "game/scenes/GameTemplates.h"
 #include "game/ui/UIPlayground.h"
 
 using namespace Engine;
@@ -279,6 +280,7 @@ struct BadCase
     std::function<void(Configs&)> Edit;
     bool bRemoveSpawnPoints;
     const char* Expect;
+    bool bWormTemplateMakesNoWorm = false;
 };
 } // namespace
 
@@ -296,6 +298,7 @@ TEST_F(Match, BadConfigurationStopsWithAMessageNamingWhatIsMissing)
                                "number in 1..64"};
          },
          false, "TarselAmount\" is 5000; it must be a whole number in 1..64"},
+        {"a worm template without a worm", [](Configs&) {}, false, "made no worm for the player", true},
     };
     for (const BadCase& c : cases)
     {
@@ -305,6 +308,7 @@ TEST_F(Match, BadConfigurationStopsWithAMessageNamingWhatIsMissing)
         Configs* cfg = MakeConfigs();
         cfg->ShopSettings.ShopItems = {Item("Skin", "1")};
         c.Edit(*cfg);
+        if (c.bWormTemplateMakesNoWorm) Templates::Register("BP_Worm", [](GameObject&) {});
         Scenes::LoadNow("Playground");
         if (c.bRemoveSpawnPoints)
             if (GameObject* points = GameObject::Find("SpawnPoints"))
@@ -319,6 +323,7 @@ TEST_F(Match, BadConfigurationStopsWithAMessageNamingWhatIsMissing)
         ASSERT_NE(msg, nullptr) << c.Name;
         EXPECT_NE(msg->GetComponent<TextMesh>()->Text.find(c.Expect), std::string::npos) << c.Name;
         EXPECT_EQ(FindObjectsOfType<Pawn>(true).size(), 0u) << c.Name << ": nothing half-built";
+        if (c.bWormTemplateMakesNoWorm) RegisterGameTemplates();
     }
 }
 

@@ -46,6 +46,7 @@ from concurrent.futures import ProcessPoolExecutor  # noqa: E402
 import ads  # noqa: E402
 import arena  # noqa: E402
 import boxes  # noqa: E402
+import effects  # noqa: E402
 import audio  # noqa: E402
 import lobby  # noqa: E402
 import output  # noqa: E402
@@ -95,6 +96,8 @@ def build_jobs():
         jobs["ad:" + name] = (fn, (), None)
     for path, fn, args in lobby.jobs():
         jobs["lobby:" + path] = (fn, args, None)
+    for name, fn in effects.jobs():
+        jobs["fx:" + name] = (fn, (), None)
     for name in sorted(audio.EFFECTS):
         jobs["sfx:" + name] = (audio.effect, (name,), None)
     for name in sorted(audio.MUSIC):
@@ -173,6 +176,7 @@ def write(res, out):
     output.save_sprite(img, p(PLAYGROUND, "T_Wall.png"), ppu=arena.WALL_PPU, border=border)
     shown["arena"].append(("T_Wall " + str(list(border)), img))
     shown["arena"].append(("T_Wall stretched", sheet.nine_slice(img, border, 640, img.height)))
+    shown["arena"] += effects.save(res, p, output)
     img = res["walltile"]
     output.save_sprite(img, p(PLAYGROUND, "T_WallTile.png"), ppu=arena.WALL_PPU)
     strip = sheet.Image.new("RGBA", (img.width * 4, img.height))

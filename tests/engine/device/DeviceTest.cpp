@@ -96,6 +96,8 @@ TEST(Haptics, PulsesAreCountedAndLoggedOnlyWhileOn)
     EXPECT_EQ(Haptics::Count(Haptics::Pulse::Light), 0);
     EXPECT_EQ(Log::CountExact("Haptic pulse: success"), 2u);
     EXPECT_EQ(Log::CountExact("Haptic pulse: failure"), 1u);
+    EXPECT_EQ(Log::Captured().back().Level, Engine::LogLevel::Debug)
+        << "pulses stay off the console by default";
 
     Haptics::SetEnabled(false);
     EXPECT_FALSE(Haptics::IsEnabled());

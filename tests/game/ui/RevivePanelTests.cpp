@@ -75,6 +75,21 @@ TEST_F(Revive, FirstOfferCosts250AndEveryPaidReviveDoublesThePriceForTheMatch)
     EXPECT_EQ(Price(), "1000");
 }
 
+TEST_F(Revive, AnUnaffordablePayButtonIsGreyFromTheFirstFrameOfTheOffer)
+{
+    std::optional<Pelorin::Item> left;
+    const Pelorin::Item all("Resource", "SOFT", 300);
+    ASSERT_TRUE(Root.Inv.PayItem(&all, left)); // nothing left for the first offer's 250
+    Screen->ShowRevivePanel([this](bool r) { Results.push_back(r); });
+    Button* pay = P().PayHardButton.Get();
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        Step();
+        EXPECT_FALSE(pay->IsInteractable());
+        EXPECT_EQ(pay->TargetGraphic->TransitionTint, pay->Colors.Disabled) << "frame " << frame;
+    }
+}
+
 TEST_F(Revive, EveryWayOutOfAnOfferReportsExactlyOneResult)
 {
     struct Case

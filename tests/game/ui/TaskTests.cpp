@@ -130,6 +130,20 @@ TEST_F(Tasks, CollectTaskCompletesAtTheAbsoluteScoreAndPaysItsRewardOnce)
     EXPECT_EQ(Box().ResultText->GetText(), Pelorin::Locale::GetText("SID_COMPLETED"));
 }
 
+TEST_F(Tasks, WithoutTheApplicationRootACompletedTaskPaysAndPulsesNothing)
+{
+    Start(Collect(500));
+    Box().SetScore(500);
+    EXPECT_FALSE(Box().IsRunning());
+    EXPECT_EQ(Box().ResultText->GetText(), Pelorin::Locale::GetText("SID_COMPLETED"));
+    for (int i = 0; i < 10; ++i)
+    {
+        StepSeconds(0.1);
+        EXPECT_EQ(Box().CoinsTransform->GetTransform().LocalScale().X, 1.0f) << "no reward, no pulse";
+    }
+    EXPECT_EQ(Root.Soft(), 100);
+}
+
 TEST_F(Tasks, TimedOutcomes)
 {
     struct Case
