@@ -71,6 +71,21 @@ pid_t Spawn(const std::vector<std::string>& args, const fs::path& log)
 }
 } // namespace
 
+bool WantsHelp(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+    return false;
+}
+
+const char* BalanceUsage()
+{
+    return "  --autoplay-idle        the pop-ups are answered but the worm is never steered\n"
+           "  --balance [N]          the balance lab: N seeds (1..2000, default 40) with the autopilot and\n"
+           "                         an idle player; --jobs J (1..64) at a time, --seconds S (30..7200)\n"
+           "                         per autopilot match; writes docs/balance.md\n";
+}
+
 bool WantsBalance(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)

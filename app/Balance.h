@@ -8,6 +8,10 @@
 
 namespace TarselApp
 {
+/// True when the command line asks for --help (or -h).
+bool WantsHelp(int argc, char** argv);
+/// The help lines of the game's own options (the balance lab and the idle autopilot).
+const char* BalanceUsage();
 /// True when the command line asks for the balance lab.
 bool WantsBalance(int argc, char** argv);
 /// Runs the lab; returns the process exit code.

@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "Balance.h"
 #include "Showcase.h"
 #include "engine/app/App.h"
@@ -18,5 +20,7 @@ int main(int argc, char** argv)
     TarselApp::RegisterShowcase();
     Tarsel::RegisterGame();
     Engine::App::SetDefaultScene(Tarsel::LoadingSceneName);
-    return Engine::App::Run(static_cast<int>(args.size()), argvOut.data());
+    const int code = Engine::App::Run(static_cast<int>(args.size()), argvOut.data());
+    if (code == 0 && TarselApp::WantsHelp(argc, argv)) std::printf("%s", TarselApp::BalanceUsage());
+    return code;
 }

@@ -1,9 +1,23 @@
 // Frame cost of the render server on a large headless match: 8000 worm segments from 4 skins (each
 // worm's segments in descending sorting orders, as worms draw them), 300 pickups, a tiled arena
-// floor, a gradient plane and a HUD with ranking texts.
+// floor, a gradient plane and a HUD with ranking texts; and a frame of the real arena with its HUD,
+// drawn by the software renderer offscreen at 540 x 960 (BM_ArenaFrame).
+#include "engine/Engine.h"
+#include "engine/assets/Assets.h"
+#include "engine/components/Rendering.h"
 #include "engine/core/HeapCounter.h"
 #include "engine/core/Log.h"
+#include "engine/device/Device.h"
+#include "engine/input/Input.h"
 #include "engine/render/RenderServer.h"
+#include "engine/ui/Ui.h"
+#include "game/app/Configs.h"
+#include "game/control/Autopilot.h"
+#include "game/control/PlayerController.h"
+#include "game/match/MatchReport.h"
+#include "game/match/Playground.h"
+#include "game/scenes/GameScenes.h"
+#include "game/worm/Pawn.h"
 
 #include <benchmark/benchmark.h>
 
@@ -225,5 +239,73 @@ static void BM_MatchFrameBuildOnly(benchmark::State& state)
     RunMatch(state, false, 36.0f);
 }
 BENCHMARK(BM_MatchFrameBuildOnly)->Unit(benchmark::kMicrosecond);
+
+namespace
+{
+/// The shipped arena played by the autopilot and drawn as the game draws it: the world, then the
+/// HUD. Time per frame covers the simulation step too (a few tens of microseconds).
+void ArenaFrame(benchmark::State& state)
+{
+    RenderServer server;
+    server.Init({.Headless = true, .Width = 540, .Height = 960, .DrawPixels = true});
+    Render::SetServer(&server);
+    Assets::SetContentRoot(Assets::ContentRoot()); // sprites are loaded for this server
+    Input::SetScreenSizeOverride(server.ScreenSize());
+    World::Reset();
+    Haptics::SetEnabled(false);
+    Random::Seed(1);
+    Tarsel::RegisterGame();
+    Tarsel::MatchReport::Reset();
+    Tarsel::Autopilot* pilot = nullptr;
+    auto frame = [&]
+    {
+        Input::BeginFrame();
+        if (pilot) pilot->Drive();
+        World::Get().Step(1.0f / 60.0f);
+        Camera* cam = Camera::Main();
+        server.BeginFrame(cam ? cam->State() : CameraState{});
+        Render::SubmitWorld(server);
+        Ui::Submit(server);
+        server.EndFrame();
+        server.Present();
+    };
+    if (Templates::Instantiate("Configs")) Scenes::LoadNow("Playground");
+    pilot = Tarsel::Autopilot::Install();
+    for (int i = 0; i < 20000 && !(Tarsel::Playground::Exist() && Tarsel::Playground::I().TarselState); ++i)
+        frame();
+    if (!Tarsel::Playground::Exist() || !Tarsel::Playground::I().TarselState)
+    {
+        state.SkipWithError("the arena could not be built");
+        Render::SetServer(nullptr);
+        World::Reset();
+        return;
+    }
+    if (Tarsel::PlayerController* pc = Tarsel::Playground::I().TarselState->PController.Get())
+        if (Tarsel::Pawn* p = pc->MyPawn.Get()) p->EventOnWormDead.Clear();
+    for (int i = 0; i < 600; ++i)
+        frame(); // ten seconds of play: worms have grown, the HUD shows scores
+    double drawCalls = 0;
+    long long frames = 0;
+    for (auto _ : state)
+    {
+        frame();
+        drawCalls += server.LastFrameStats().DrawCalls;
+        ++frames;
+    }
+    Report(state, server);
+    state.counters["draw_calls"] = frames ? drawCalls / double(frames) : 0.0;
+    state.counters["ms/frame"] =
+        benchmark::Counter(double(frames) * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    Render::SetServer(nullptr);
+    World::Reset();
+}
+} // namespace
+
+/// A frame of the shipped arena with its HUD, software-rendered offscreen at 540 x 960.
+static void BM_ArenaFrame(benchmark::State& state)
+{
+    ArenaFrame(state);
+}
+BENCHMARK(BM_ArenaFrame)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

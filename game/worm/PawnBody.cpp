@@ -16,7 +16,13 @@ void PawnBody::UpdateBody(float LerpCoef)
     MoveDir = leaderPos - pos;
     AimPos = leaderPos - MoveDir.Normalized() * ParentOffset;
     t.SetPosition(pos + (AimPos - pos) * Mathf::Clamp01(LerpCoef));
-    t.SetRotation(FacingUp(MoveDir.XY()));
+    // FacingUp is already unit length; a segment at the scene's root (as a worm keeps them) takes it
+    // as its own rotation without another normalisation.
+    const Quat facing = FacingUp(MoveDir.XY());
+    if (t.Parent())
+        t.SetRotation(facing);
+    else
+        t.SetLocalRotation(facing);
 }
 
 Quat PawnBody::FacingUp(Vec2 Dir)

@@ -78,6 +78,17 @@ def figures(auto, idle):
         f[side + "_causes"] = {c: sum(r.get(side + "_deaths_by", {}).get(c, 0) for r in auto) for c in CAUSES}
     scores = [s for r in auto for s in r.get("game_over_scores", [])]
     f["median_game_over_score"] = median(scores)
+    # Sprint habit against result: seeds split at the median share of time spent sprinting.
+    habits = []
+    for r in auto:
+        alive = sum(1 for s in samples(r) if s["player_segments"] > 0) or 1
+        if r.get("game_over_scores"):
+            habits.append((r.get("sprint_seconds", 0) / alive, median(r["game_over_scores"])))
+    habits.sort()
+    half = len(habits) // 2
+    f["sprint_low_score"] = median([s for _, s in habits[:half]])
+    f["sprint_high_score"] = median([s for _, s in habits[half:]])
+    f["sprint_split_share"] = habits[half][0] if habits else 0
 
     # Fair starts: every life of the idle player had no input; one shorter than 5 s is an unfair start.
     quiet = [l for r in idle for l in r.get("player_lives", []) if not l.get("input") and l.get("seconds", -1) >= 0]
@@ -248,6 +259,7 @@ def write_markdown(f, auto, idle, docs, wall, jobs):
         f"| computer worm lifetime p10 / median / p90 | {f['ai_life_p10']:.1f} / {f['ai_life_p50']:.1f} / {f['ai_life_p90']:.1f} s |",
         f"| idle player: median life after a start / a revive | {f['start_median']:.1f} / {f['revive_median']:.1f} s |",
         f"| idle seeds with a death inside {FAIR_START_SECONDS:.0f} s | {f['idle_seeds_with_early_death']} of {len(idle)} |",
+        f"| median score at game over, seeds sprinting less / more than {f['sprint_split_share'] * 100:.0f} % of the time | {f['sprint_low_score']:.0f} / {f['sprint_high_score']:.0f} |",
         "",
         "| deaths by | wall | player's body | computer's body | unknown |",
         "|---|---|---|---|---|",
@@ -256,6 +268,24 @@ def write_markdown(f, auto, idle, docs, wall, jobs):
                       ("player (idle)", "idle_causes")):
         c = f[key]
         lines.append(f"| {name} | {c['wall']} | {c['player_body']} | {c['ai_body']} | {c['unknown']} |")
+    before_path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "before.json")
+    if os.path.exists(before_path):
+        with open(before_path, encoding="utf-8") as fb:
+            b = json.load(fb)
+        rows = (("autopilot first at game over", "first_share", lambda v: f"{v * 100:.0f} %"),
+                ("longest computer worm / player's median length", "longest_ai_ratio", lambda v: f"{v:.2f}"),
+                ("deaths within 5 s of a start without input", "start_early_deaths", lambda v: f"{v:.0f}"),
+                ("shortest life after a start without input", "start_shortest", lambda v: f"{v:.1f} s"),
+                ("deaths within 5 s of a revive without input", "revive_early_deaths", lambda v: f"{v:.0f}"),
+                ("shortest life after a revive without input", "revive_shortest", lambda v: f"{v:.1f} s"),
+                ("idle player in the top 3 at game over", "idle_top3_share", lambda v: f"{v * 100:.0f} %"),
+                ("median score at game over (autopilot)", "median_game_over_score", lambda v: f"{v:.0f}"),
+                ("computer worm median lifetime", "ai_life_p50", lambda v: f"{v:.1f} s"))
+        lines += ["", "## Before and after the tuning", "", b.get("_what", ""), "",
+                  "| figure | before | now |", "|---|---|---|"]
+        for label, key, fmt in rows:
+            if key in b:
+                lines.append(f"| {label} | {fmt(b[key])} | {fmt(f[key])} |")
     lines += ["", "## Plots", ""]
     for name, title in (("places", "Places at game over"), ("lifetimes", "Lifetimes of computer worms"),
                         ("causes", "Causes of death"), ("lengths", "Length over time"),
