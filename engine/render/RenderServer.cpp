@@ -24,7 +24,7 @@ std::atomic<uint32_t> GNextGeneration{1};
 
 SDL_BlendMode ToSdlBlend(uint8_t b)
 {
-    return b == BlendAdd ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    return b == BlendAdd ? SDL_BLENDMODE_ADD : (b == BlendCopy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 }
 } // namespace
 
@@ -453,6 +453,8 @@ void RenderServer::BeginFrame(const CameraState& camera)
     p.ClipStack.clear();
     p.Clips.clear();
     p.CurrentClip = -1;
+    p.CoverKey = 0;
+    p.bCovered = false;
     p.Building = {};
 }
 
@@ -485,9 +487,12 @@ void RenderServer::Impl::BuildBatches()
 {
     Batches.clear();
     SortedIdx.clear();
-    SortA.resize(WorldRuns.size());
+    SortA.clear();
     for (size_t i = 0; i < WorldRuns.size(); ++i)
-        SortA[i] = {WorldRuns[i].Key, static_cast<uint32_t>(i)};
+        if (!bCovered || WorldRuns[i].Key >= CoverKey)
+            SortA.push_back({WorldRuns[i].Key, static_cast<uint32_t>(i)});
+        else
+            ++Building.Culled;
     RadixSortStable(SortA, SortB);
     for (const SortEntry& e : SortA)
     {

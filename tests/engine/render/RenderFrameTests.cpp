@@ -534,3 +534,45 @@ TEST_F(HeadlessRender, FramesWithoutPixelsStillCountEverything)
     EXPECT_EQ(At(270, 480), Color::Clear()); // no frame was drawn
     EXPECT_FALSE(R.SaveScreenshot(TempDir().File("none.png")));
 }
+
+TEST_F(HeadlessRender, OpaqueFloorOverTheWholeScreenHidesWhatIsBelowIt)
+{
+    // A plane below a tiled, opaque floor: where the floor covers the screen the plane is not drawn
+    // at all; where it leaves screen uncovered, or lets the plane show through, the plane is drawn.
+    struct Case
+    {
+        const char* Name;
+        Vec2 Corner, Size;
+        float Alpha;
+        bool bPlaneHidden;
+    } cases[] = {
+        {"covers the screen", {-3, -6}, {6, 12}, 1.0f, true},
+        {"leaves a margin", {-2, -4}, {4, 8}, 1.0f, false},
+        {"translucent tint", {-3, -6}, {6, 12}, 0.5f, false},
+    };
+    TextureId floor = Solid(Green, 8, 8);
+    TextureId plane = Solid(Red, 8, 8);
+    std::vector<int> culled;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        R.BeginFrame(Cam);
+        R.DrawSprite({.Image = Unit(plane, 20), .Position = {0, 0, 0}, .SortingLayer = -2});
+        R.DrawSprite({.Image = R.WholeSprite(floor, 8, {0, 0}),
+                      .Position = {c.Corner, 0},
+                      .Size = c.Size,
+                      .Tint = {1, 1, 1, c.Alpha},
+                      .SortingLayer = -1,
+                      .Mode = DrawMode::Tiled});
+        R.EndFrame();
+        culled.push_back(R.LastFrameStats().Culled);
+        if (c.Alpha == 1.0f)
+        {
+            EXPECT_TRUE(Near(At(270, 480), Green));
+        }
+        EXPECT_TRUE(Near(At(2, 2), c.bPlaneHidden ? Green : (c.Alpha == 1.0f ? Red : Color{0.5f, 0.5f, 0, 1}),
+                         0.03f));
+    }
+    // The same tiles are culled with or without the tint; the hidden plane's draw comes on top.
+    EXPECT_EQ(culled[0], culled[2] + 1);
+}
