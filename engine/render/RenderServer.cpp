@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace Engine
@@ -502,15 +504,74 @@ void RenderServer::Impl::BuildBatches()
         SortedIdx.Append(WorldIdx.data() + r.IndexStart, r.IndexCount);
         Batches.back().Count += r.IndexCount;
     }
-    bool firstUi = true;
-    for (const Run& r : UiRuns)
+    // UI draws keep their submission order where they overlap. A run joins the latest batch with
+    // its texture, blend and clip when nothing drawn since then overlaps it on screen, so texts and
+    // images side by side (rows of a list, icons beside labels) share two batches instead of
+    // alternating. The search looks back over a few batches only.
+    constexpr size_t MaxLookBack = 16;
+    const size_t firstUi = Batches.size();
+    UiRunBatch.resize(UiRuns.size());
+    const Vertex* v = Verts.data();
+    for (size_t i = 0; i < UiRuns.size(); ++i)
     {
-        Batch* last = (!firstUi && !Batches.empty()) ? &Batches.back() : nullptr;
-        if (last && last->Tex == r.Tex && last->Blend == r.Blend && last->Clip == r.Clip)
-            last->Count += r.IndexCount;
+        const Run& r = UiRuns[i];
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (uint32_t k = r.IndexStart; k < r.IndexStart + r.IndexCount; ++k)
+        {
+            const Vertex& q = v[UiIdx[k]];
+            x0 = std::min(x0, q.X);
+            y0 = std::min(y0, q.Y);
+            x1 = std::max(x1, q.X);
+            y1 = std::max(y1, q.Y);
+        }
+        const Rect box{x0, y0, x1 - x0, y1 - y0};
+        size_t join = SIZE_MAX;
+        for (size_t k = Batches.size(); k > firstUi && Batches.size() - k < MaxLookBack; --k)
+        {
+            const Batch& b = Batches[k - 1];
+            if (b.Tex == r.Tex && b.Blend == r.Blend && b.Clip == r.Clip)
+            {
+                join = k - 1;
+                break;
+            }
+            const Rect& o = b.Bounds;
+            if (box.X < o.X + o.W && o.X < box.X + box.W && box.Y < o.Y + o.H && o.Y < box.Y + box.H) break;
+        }
+        if (join == SIZE_MAX)
+        {
+            join = Batches.size();
+            Batches.push_back({r.Tex, r.Blend, r.Clip, true, 0, 0, box});
+        }
         else
-            Batches.push_back({r.Tex, r.Blend, r.Clip, true, r.IndexStart, r.IndexCount});
-        firstUi = false;
+        {
+            Batch& b = Batches[join];
+            const float bx1 = std::max(b.Bounds.X + b.Bounds.W, x1),
+                        by1 = std::max(b.Bounds.Y + b.Bounds.H, y1);
+            b.Bounds.X = std::min(b.Bounds.X, x0);
+            b.Bounds.Y = std::min(b.Bounds.Y, y0);
+            b.Bounds.W = bx1 - b.Bounds.X;
+            b.Bounds.H = by1 - b.Bounds.Y;
+        }
+        Batches[join].Count += r.IndexCount;
+        UiRunBatch[i] = static_cast<uint32_t>(join);
+    }
+    // Indices of each UI batch in one block after the world's, runs in submission order.
+    uint32_t start = static_cast<uint32_t>(SortedIdx.size());
+    BatchFill.assign(Batches.size(), 0);
+    for (size_t k = firstUi; k < Batches.size(); ++k)
+    {
+        Batches[k].Start = start;
+        start += Batches[k].Count;
+    }
+    SortedIdx.resize(start);
+    for (size_t i = 0; i < UiRuns.size(); ++i)
+    {
+        const Run& r = UiRuns[i];
+        const uint32_t k = UiRunBatch[i];
+        if (r.IndexCount)
+            std::memcpy(SortedIdx.data() + Batches[k].Start + BatchFill[k], UiIdx.data() + r.IndexStart,
+                        r.IndexCount * sizeof(int));
+        BatchFill[k] += r.IndexCount;
     }
 }
 
@@ -536,7 +597,7 @@ void RenderServer::Impl::SubmitBatches()
                 SDL_RenderSetClipRect(Renderer, &r);
             }
         }
-        const int* idx = (b.bUi ? UiIdx.data() : SortedIdx.data()) + b.Start;
+        const int* idx = SortedIdx.data() + b.Start;
         if (b.Tex)
             SDL_SetTextureBlendMode(b.Tex, ToSdlBlend(b.Blend));
         else

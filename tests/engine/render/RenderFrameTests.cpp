@@ -576,3 +576,28 @@ TEST_F(HeadlessRender, OpaqueFloorOverTheWholeScreenHidesWhatIsBelowIt)
     // The same tiles are culled with or without the tint; the hidden plane's draw comes on top.
     EXPECT_EQ(culled[0], culled[2] + 1);
 }
+
+TEST_F(HeadlessRender, UiDrawsSideBySideShareBatchesAndOverlapsKeepTheirOrder)
+{
+    // Two images with textures of their own (too large for the shared page), drawn alternately.
+    TextureId a = Solid(Red, 600, 8), b = Solid(Blue, 600, 8);
+    R.BeginFrame(Cam);
+    for (int row = 0; row < 5; ++row)
+    {
+        const float y = 10 + 40.0f * row;
+        R.DrawUiSprite({.Image = R.WholeSprite(a), .ScreenRect = {10, y, 100, 30}});
+        R.DrawUiSprite({.Image = R.WholeSprite(b), .ScreenRect = {200, y, 100, 30}});
+    }
+    // Red, then blue over it (both join their rows), then red over both: it needs a third batch.
+    R.DrawUiSprite({.Image = R.WholeSprite(a), .ScreenRect = {10, 400, 100, 100}});
+    R.DrawUiSprite({.Image = R.WholeSprite(b), .ScreenRect = {50, 400, 100, 100}});
+    R.DrawUiSprite({.Image = R.WholeSprite(a), .ScreenRect = {90, 400, 100, 100}});
+    R.EndFrame();
+    EXPECT_EQ(R.LastFrameStats().DrawCalls, 3);
+    EXPECT_TRUE(Near(At(50, 175), Red));
+    EXPECT_TRUE(Near(At(250, 175), Blue));
+    EXPECT_TRUE(Near(At(30, 450), Red));
+    EXPECT_TRUE(Near(At(70, 450), Blue));
+    EXPECT_TRUE(Near(At(120, 450), Red));
+    EXPECT_TRUE(Near(At(170, 450), Red));
+}
