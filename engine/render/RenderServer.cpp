@@ -504,13 +504,16 @@ void RenderServer::Impl::BuildBatches()
         SortedIdx.Append(WorldIdx.data() + r.IndexStart, r.IndexCount);
         Batches.back().Count += r.IndexCount;
     }
-    // UI draws keep their submission order where they overlap. A run joins the latest batch with
-    // its texture, blend and clip when nothing drawn since then overlaps it on screen, so texts and
-    // images side by side (rows of a list, icons beside labels) share two batches instead of
-    // alternating. The search looks back over a few batches only.
-    constexpr size_t MaxLookBack = 16;
+    // UI draws keep their submission order where they overlap. A run may join any batch of its
+    // texture, blend and clip that is not drawn before an earlier run it overlaps on screen, so
+    // texts and images side by side (rows of a list, icons beside labels) share two batches
+    // instead of alternating. Overlaps are looked for among the last runs only; anything older
+    // counts as overlapping.
+    constexpr size_t Window = 64;
     const size_t firstUi = Batches.size();
     UiRunBatch.resize(UiRuns.size());
+    UiRunBox.resize(UiRuns.size());
+    UiRunMaxBatch.resize(UiRuns.size());
     const Vertex* v = Verts.data();
     for (size_t i = 0; i < UiRuns.size(); ++i)
     {
@@ -524,9 +527,19 @@ void RenderServer::Impl::BuildBatches()
             x1 = std::max(x1, q.X);
             y1 = std::max(y1, q.Y);
         }
-        const Rect box{x0, y0, x1 - x0, y1 - y0};
+        UiRunBox[i] = {x0, y0, x1 - x0, y1 - y0};
+        // The first batch this run may join: after every batch holding an earlier run it overlaps.
+        size_t lowest = firstUi;
+        const size_t from = i > Window ? i - Window : 0;
+        if (from > 0) lowest = UiRunMaxBatch[from - 1];
+        for (size_t j = from; j < i; ++j)
+        {
+            const Rect& o = UiRunBox[j];
+            if (x0 < o.X + o.W && o.X < x1 && y0 < o.Y + o.H && o.Y < y1)
+                lowest = std::max<size_t>(lowest, UiRunBatch[j]);
+        }
         size_t join = SIZE_MAX;
-        for (size_t k = Batches.size(); k > firstUi && Batches.size() - k < MaxLookBack; --k)
+        for (size_t k = Batches.size(); k > lowest; --k)
         {
             const Batch& b = Batches[k - 1];
             if (b.Tex == r.Tex && b.Blend == r.Blend && b.Clip == r.Clip)
@@ -534,26 +547,15 @@ void RenderServer::Impl::BuildBatches()
                 join = k - 1;
                 break;
             }
-            const Rect& o = b.Bounds;
-            if (box.X < o.X + o.W && o.X < box.X + box.W && box.Y < o.Y + o.H && o.Y < box.Y + box.H) break;
         }
         if (join == SIZE_MAX)
         {
             join = Batches.size();
-            Batches.push_back({r.Tex, r.Blend, r.Clip, true, 0, 0, box});
-        }
-        else
-        {
-            Batch& b = Batches[join];
-            const float bx1 = std::max(b.Bounds.X + b.Bounds.W, x1),
-                        by1 = std::max(b.Bounds.Y + b.Bounds.H, y1);
-            b.Bounds.X = std::min(b.Bounds.X, x0);
-            b.Bounds.Y = std::min(b.Bounds.Y, y0);
-            b.Bounds.W = bx1 - b.Bounds.X;
-            b.Bounds.H = by1 - b.Bounds.Y;
+            Batches.push_back({r.Tex, r.Blend, r.Clip, true, 0, 0});
         }
         Batches[join].Count += r.IndexCount;
         UiRunBatch[i] = static_cast<uint32_t>(join);
+        UiRunMaxBatch[i] = std::max<uint32_t>(i ? UiRunMaxBatch[i - 1] : 0, UiRunBatch[i]);
     }
     // Indices of each UI batch in one block after the world's, runs in submission order.
     uint32_t start = static_cast<uint32_t>(SortedIdx.size());

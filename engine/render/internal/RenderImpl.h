@@ -179,7 +179,6 @@ struct RenderServer::Impl
         bool bUi = false;
         uint32_t Start = 0; ///< into SortedIdx
         uint32_t Count = 0;
-        Rect Bounds; ///< UI: screen box of everything in the batch
     };
     bool bInFrame = false;
     RenderInternal::PodBuffer<RenderInternal::Vertex> Verts;
@@ -187,10 +186,12 @@ struct RenderServer::Impl
     std::vector<Run> WorldRuns, UiRuns;
     std::vector<RenderInternal::SortEntry> SortA, SortB;
     std::vector<Batch> Batches;
-    std::vector<uint32_t> UiRunBatch; ///< the batch each UI run joined
-    std::vector<uint32_t> BatchFill;  ///< per batch: indices placed so far
-    std::vector<int> ClipStack;       ///< indices into Clips
-    std::vector<Rect> Clips;          ///< every clip pushed this frame, already intersected with its parent
+    std::vector<uint32_t> UiRunBatch;    ///< the batch each UI run joined
+    std::vector<Rect> UiRunBox;          ///< screen box of each UI run
+    std::vector<uint32_t> UiRunMaxBatch; ///< the highest batch among UI runs up to this one
+    std::vector<uint32_t> BatchFill;     ///< per batch: indices placed so far
+    std::vector<int> ClipStack;          ///< indices into Clips
+    std::vector<Rect> Clips; ///< every clip pushed this frame, already intersected with its parent
     int CurrentClip = -1;
     /// World draws sorted below this key are hidden by an opaque draw covering the whole screen.
     uint64_t CoverKey = 0;
