@@ -60,6 +60,20 @@ void RenderServer::DrawSprite(const SpriteDraw& d)
     const float x1 = x0 + size.X, y1 = y0 + size.Y;
     const Vec2 scale{d.FlipX ? -d.Scale.X : d.Scale.X, d.FlipY ? -d.Scale.Y : d.Scale.Y};
 
+    if (d.Mode == DrawMode::Simple)
+    {
+        // Culled before anything is turned: a circle around the pivot holds the rotated quad.
+        const float k = CameraMath::PixelsPerUnit(p.Cam, ScreenSize());
+        const float hx = std::max(std::fabs(x0), std::fabs(x1)) * std::fabs(scale.X);
+        const float hy = std::max(std::fabs(y0), std::fabs(y1)) * std::fabs(scale.Y);
+        const float r = k * std::sqrt(hx * hx + hy * hy) + 1.0f;
+        const Vec2 o = CameraMath::WorldToScreen(p.Cam, ScreenSize(), d.Position);
+        if (o.X + r <= 0 || o.Y + r <= 0 || o.X - r >= p.ScreenW || o.Y - r >= p.ScreenH)
+        {
+            ++p.Building.Culled;
+            return;
+        }
+    }
     const size_t mark = p.WorldIdx.size();
     GeometrySink sink(p.Verts, p.WorldIdx);
     sink.Transform = WorldAffine(p.Cam, ScreenSize(), d.Position, d.AngleDegrees, scale);
