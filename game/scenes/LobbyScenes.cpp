@@ -500,7 +500,8 @@ void BuildLobby()
     Label("Logo", f, "TARSEL", Top, {0, -250}, {900, 200},
           {.Size = 150, .Tint = Palette::Yellow, .Outline = 7});
 
-    lobby->OffersArea = Place("Offers", f, Left, {150, 200}, {260, 700});
+    // The offers column fits between the logo and the box slots' caption ribbon.
+    lobby->OffersArea = Place("Offers", f, Left, {150, 290}, {260, 700});
     lobby->BoxSlotsArea = Place("BoxSlots", f, Bottom, {0, 700}, {1000, 260});
     BuildLobbyBoxes(lobby->BoxSlotsArea->GetTransform(), lobby->OffersArea->GetTransform());
     lobby->BoxSlotsArea->SetActive(true);

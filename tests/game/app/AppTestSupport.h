@@ -8,6 +8,7 @@
 
 #include "engine/core/DateTime.h"
 #include "engine/core/Prefs.h"
+#include "engine/render/RenderServer.h"
 #include "engine/ui/Ui.h"
 #include "framework/items/Inventory.h"
 #include "framework/persistence/Persistence.h"
@@ -33,7 +34,11 @@ protected:
         Pelorin::Inventory::Hooks = {};
         Tarsel::TarselGame::StartUpObserver = nullptr;
         Tarsel::AnalyticsServices::ResetCounts();
-        Engine::Input::SetScreenSizeOverride({1080, 1920});
+        // The screen is the render target's size: the lobby's safe-area frame follows the render target,
+        // so any other size would lay the lobby out in a corner of the screen.
+        const Engine::Vec2 target = Engine::Render::Server().ScreenSize();
+        Engine::Input::SetScreenSizeOverride(target.X > 0 && target.Y > 0 ? target
+                                                                          : Engine::Vec2{1080, 1920});
     }
     void TearDown() override
     {

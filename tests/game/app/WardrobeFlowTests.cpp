@@ -164,6 +164,9 @@ TEST_F(WardrobeFlow, AutopilotBuysTheCheapestAffordableSkinThenPlays)
                         true); // 1650: one 1500 skin or three 500 ones
     ShopReport::Get() = {};
     Ref<Autopilot> pilot(Autopilot::Install());
+    // As in an autoplay run, the advertisement card closes itself once watched.
+    if (StandInAdService* ads = TarselGame::I().Ads->GetComponent<StandInAdService>())
+        if (UIAdCard* card = ads->Card()) card->bAutoplay = true;
     WardrobePanel& w = *Lobby().WardrobePanel;
     bool bClosedBeforePlay = true;
     for (int i = 0; i < 60 * 30 && pilot; ++i)

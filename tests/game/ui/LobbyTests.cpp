@@ -197,3 +197,34 @@ TEST_F(Lobby, ModesFrameOpensAndCloses)
     StepSeconds(0.3f);
     EXPECT_FALSE(frame->GetGameObject().ActiveSelf());
 }
+
+// The hot deals column (its ribbon, the power-up offer and the worm-length offer) sits between the logo
+// and the box slots' panel with its caption ribbon, overlapping neither.
+TEST_F(Lobby, HotDealsClearTheLogoAndTheBoxSlots)
+{
+    OpenLobby();
+    Transform& root = Screen().GetGameObject().GetTransform();
+    auto rectOf = [&](std::string_view parent, std::string_view child) -> Engine::Rect
+    {
+        Transform* p = root.Find(parent);
+        Transform* c = p ? (child.empty() ? p : p->Find(child)) : nullptr;
+        RectTransform* r = c ? RectTransform::Of(c->GetGameObject()) : nullptr;
+        EXPECT_NE(r, nullptr) << parent << "/" << child;
+        return r ? r->ScreenRect() : Engine::Rect{};
+    };
+    auto overlap = [](const Engine::Rect& a, const Engine::Rect& b)
+    { return a.X < b.X + b.W && b.X < a.X + a.W && a.Y < b.Y + b.H && b.Y < a.Y + a.H; };
+
+    const Engine::Rect logo = rectOf("Logo", "");
+    const Engine::Rect slots = rectOf("DailyGifts", "");
+    const Engine::Rect caption = rectOf("DailyGifts", "Caption");
+    const Engine::Rect deals = rectOf("HotDeals", "");
+    const Engine::Rect ribbon = rectOf("HotDeals", "Ribbon");
+    const Engine::Rect length = rectOf("HotDeals", "LengthButton");
+    EXPECT_FALSE(overlap(ribbon, logo));
+    for (const Engine::Rect& r : {deals, ribbon, length})
+    {
+        EXPECT_FALSE(overlap(r, slots)) << r.Y << "+" << r.H << " vs " << slots.Y;
+        EXPECT_FALSE(overlap(r, caption)) << r.Y << "+" << r.H << " vs " << caption.Y;
+    }
+}
