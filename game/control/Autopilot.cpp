@@ -10,6 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "framework/core/ExtensionMethods.h"
+#include "game/app/LobbyGameMode.h"
 #include "game/control/PlayerController.h"
 #include "game/match/Playground.h"
 #include "game/match/PlaygroundEnvironment.h"
@@ -36,6 +37,13 @@ constexpr float ScreenCheckPeriod = 0.25f;
 bool Usable(const Button* b)
 {
     return b && b->IsActiveAndEnabled() && b->IsInteractable();
+}
+
+constexpr float PlayRetrySeconds = 3.0f;
+
+bool LobbyGameModeLeaving()
+{
+    return LobbyGameMode::Exist() && LobbyGameMode::I().IsLeaving();
 }
 } // namespace
 
@@ -221,7 +229,8 @@ void Autopilot::AnswerScreens()
         if (p->OnExitClick && p->IsPanelShown && !p->IsShowingAnim) gameOver = p;
     // A match screen that answers its own game over (it alternates replay and lobby) is left to it.
     if (gameOver && Playground::Exist())
-        if (const UIPlayground* ui = Playground::I().PlaygroundUI.Get(); ui && ui->bAutoAnswer) gameOver = nullptr;
+        if (const UIPlayground* ui = Playground::I().PlaygroundUI.Get(); ui && ui->bAutoAnswer)
+            gameOver = nullptr;
     if (!revive && !gameOver)
     {
         ScreenUpFor = 0;
@@ -270,7 +279,8 @@ void Autopilot::DriveLobby()
     if (Shopper.Step(*lobby, Time::DeltaTime())) return;
     LobbyUpFor += Time::DeltaTime();
     if (LobbyUpFor < LobbyDelay) return;
-    if (LobbyBoxes::AutoplayStep()) return; // ready boxes are opened before the next match
+    // Ready boxes are opened before the next match (never in the middle of the tap on play).
+    if (TapPhase == 0 && LobbyBoxes::AutoplayStep()) return;
     const RectTransform* r = play->GetComponent<RectTransform>();
     if (!r) return;
     const Vec2 at = r->ScreenRect().Center();
@@ -285,7 +295,10 @@ void Autopilot::DriveLobby()
     {
         Input::InjectPointer(PointerPhase::Up, at);
         TapPhase = 2;
+        SincePlayTap = 0;
     }
+    else if ((SincePlayTap += Time::UnscaledDeltaTime()) > PlayRetrySeconds && !LobbyGameModeLeaving())
+        TapPhase = 0;
 }
 
 void Autopilot::Drive()

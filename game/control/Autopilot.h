@@ -85,6 +85,8 @@ private:
     bool bUsedAdRevive = false;
     float LobbyUpFor = 0;
     int TapPhase = 0;
+    /// Seconds since the tap on play ended; a tap the button never saw (a pop-up took it) is retried.
+    float SincePlayTap = 0;
     /// Buys a skin in the wardrobe first when the player can afford one.
     WardrobeShopper Shopper;
     std::vector<Engine::Collider2D*> Seen;

@@ -16,8 +16,8 @@ using namespace Engine;
 
 namespace
 {
-/// Pop-ups finish their animations before the next tap.
-constexpr double Pause = 0.8;
+/// Pop-ups finish their animations (and rewards their way onto the screen) before the next tap.
+constexpr double Pause = 1.5;
 
 /// Advertisements asked for per lobby visit (an ad that keeps failing is not asked for forever).
 constexpr int MaxAdTaps = 3;
@@ -77,6 +77,12 @@ bool AutoplayStep()
         return true;
     }
     if (now < Tap.NextAt) return true;
+    // An advertisement in front takes its own course; the boxes wait until it has gone.
+    if (Hooks().AdBusy && Hooks().AdBusy())
+    {
+        Tap.NextAt = now + Pause;
+        return true;
+    }
     Pelorin::LootBoxController* c = Controller();
     if (!c) return false;
     UIHotDeals* deals = nullptr;
@@ -91,6 +97,16 @@ bool AutoplayStep()
         Tap.AdTaps = 0;
     }
     const bool adsOn = AdsAvailable() && UIServices::HasLoadedAd(true) && Tap.AdTaps < MaxAdTaps;
+    // A box pop-up still animating (or just made) is waited for.
+    bool animating = false;
+    World::Get().ForEachObject(
+        [&](GameObject& g)
+        {
+            if (animating || !g.ActiveInHierarchy()) return;
+            if (auto* p = g.GetComponent<Pelorin::PopupPanel>(); p && (p->IsShowing() || p->IsClosing()))
+                animating = dynamic_cast<OpenedBoxPanel*>(p) || dynamic_cast<UIOpenBoxNowPanel*>(p);
+        });
+    if (animating) return true;
     // Anything the boxes put on screen is taken first: a shown reward, then the open-now offer (watched
     // when an advertisement is ready, else closed).
     if (OpenedBoxPanel* p = OpenPanel<OpenedBoxPanel>())
