@@ -5,7 +5,7 @@ JOBS      ?= $(shell nproc)
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 RUN_ARGS  ?=
 
-.PHONY: all bootstrap configure build run test test-san content bench clean format
+.PHONY: all bootstrap configure build run test test-san content bench clean format fuzz
 
 all: build
 
@@ -36,6 +36,11 @@ test-san: bootstrap
 # Regenerates every sprite, sound and the contact sheet.
 content: bootstrap
 	python3 tools/artgen/generate.py --out content --sheet docs/art.png
+
+# Every fuzz target (tests/fuzz/) to 10 million executions, four at a time (needs clang).
+FUZZ_RUNS ?= 10000000
+fuzz: bootstrap
+	FUZZ_RUNS=$(FUZZ_RUNS) FUZZ_PARALLEL=$${FUZZ_PARALLEL:-4} bash scripts/fuzz.sh
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b; done

@@ -2,6 +2,8 @@
 # Builds every libFuzzer target (tests/fuzz/fuzz_*.cpp) with clang and runs each for SECONDS.
 #
 #   scripts/fuzz.sh [SECONDS]          default 60 seconds per target
+#   FUZZ_RUNS=N scripts/fuzz.sh         N executions per target instead of a time (make fuzz: 10 million)
+#   FUZZ_PARALLEL=K ...                 run K targets at once (default 1)
 #   FUZZ_BUILD_DIR=dir scripts/fuzz.sh  build somewhere other than build-fuzz/
 #   FUZZ_TARGETS="fuzz_a fuzz_b" ...    run only these targets
 #
@@ -45,29 +47,50 @@ CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja \
 echo "fuzz: building ${targets[*]}"
 cmake --build "$BUILD" -j "$JOBS" --target "${targets[@]}"
 
+RUNS="${FUZZ_RUNS:-}"
+if [ -n "$RUNS" ] && ! [[ "$RUNS" =~ ^[0-9]+$ ]]; then
+  echo "fuzz: FUZZ_RUNS must be a whole number" >&2
+  exit 2
+fi
+PARALLEL="${FUZZ_PARALLEL:-1}"
+if [ -n "$RUNS" ]; then limit=(-runs="$RUNS"); what="$RUNS executions"; else
+  limit=(-max_total_time="$SECONDS_PER_TARGET"); what="${SECONDS_PER_TARGET}s"; fi
+
 mkdir -p "$CRASHES"
-failed=()
-for name in "${targets[@]}"; do
-  exe="$BUILD/fuzz/$name"
-  work="$BUILD/corpus/$name"
+run_one() {
+  local name="$1" exe="$BUILD/fuzz/$1" work="$BUILD/corpus/$1" log="$BUILD/$1.log"
   mkdir -p "$work" "$SEEDS/$name"
-  log="$BUILD/$name.log"
-  echo "fuzz: running $name for ${SECONDS_PER_TARGET}s (log $log)"
+  echo "fuzz: running $name for $what (log $log)"
+  local start=$SECONDS rc=0
   # The first folder receives new inputs; the seed folder after it is read only.
-  set +e
   ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1" \
   UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1" \
     "$exe" "$work" "$SEEDS/$name" \
-      -max_total_time="$SECONDS_PER_TARGET" -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="$CRASHES/$name-" >"$log" 2>&1
-  rc=$?
-  set -e
-  if [ $rc -ne 0 ]; then
+      "${limit[@]}" -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$CRASHES/$name-" >"$log" 2>&1 || rc=$?
+  echo "$rc $((SECONDS - start))" >"$BUILD/$name.status"
+}
+
+pids=()
+for name in "${targets[@]}"; do
+  rm -f "$BUILD/$name.status"
+  run_one "$name" &
+  pids+=($!)
+  while [ "$(jobs -rp | wc -l)" -ge "$PARALLEL" ]; do wait -n || true; done
+done
+wait || true
+
+failed=()
+for name in "${targets[@]}"; do
+  log="$BUILD/$name.log"
+  read -r rc took <"$BUILD/$name.status" 2>/dev/null || { rc=1; took=0; }
+  if [ "$rc" -ne 0 ]; then
     echo "fuzz: $name FAILED (exit $rc); last lines of its log:" >&2
     tail -n 40 "$log" >&2
     failed+=("$name")
   else
-    grep -E "^Done [0-9]+ runs" "$log" | tail -n 1 | sed "s/^/fuzz: $name: /"
+    runs=$(grep -E "^Done [0-9]+ runs" "$log" | tail -n 1)
+    echo "fuzz: $name: $runs (${took}s)"
   fi
 done
 
@@ -75,4 +98,4 @@ if [ ${#failed[@]} -ne 0 ]; then
   echo "fuzz: failures in ${failed[*]}; inputs kept in $CRASHES" >&2
   exit 1
 fi
-echo "fuzz: all ${#targets[@]} targets ran ${SECONDS_PER_TARGET}s without a failure"
+echo "fuzz: all ${#targets[@]} targets ran $what without a failure"

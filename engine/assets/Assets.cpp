@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "engine/components/Rendering.h"
+#include "engine/core/ContentDir.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
@@ -38,8 +39,7 @@ Catalog& C()
     static Catalog c;
     if (c.Root.empty())
     {
-        const char* env = std::getenv("TARSEL_CONTENT");
-        c.Root = env && *env ? env : TARSEL_CONTENT_DIR;
+        c.Root = ContentDir();
     }
     return c;
 }
@@ -175,6 +175,13 @@ bool Exists(std::string_view address)
 bool LoadText(std::string_view address, std::string& out)
 {
     std::string path = Resolve(address);
+    std::error_code ec;
+    if (const auto size = path.empty() ? 0 : fs::file_size(path, ec); !ec && size > MaxTextBytes)
+    {
+        Log::Error("[ERROR] Asset '" + std::string(address) + "' has " + std::to_string(size) +
+                   " bytes; texts of at most " + std::to_string(MaxTextBytes) + " are read");
+        return false;
+    }
     if (path.empty() || !ReadFile(path, out))
     {
         ReportMissing(address, "text");

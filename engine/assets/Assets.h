@@ -11,6 +11,7 @@
 // fails (the first failure of each address is logged) and never crashes.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +51,8 @@ std::string Resolve(std::string_view address);
 /// True when the address names a file, or an atlas entry "Atlas[Name]". Never logs.
 bool Exists(std::string_view address);
 
+/// Largest text asset read (configuration, sidecars); a bigger file fails with an error.
+constexpr std::uintmax_t MaxTextBytes = 16u << 20;
 bool LoadText(std::string_view address, std::string& out);
 bool LoadJson(std::string_view address, Json& out);
 /// A sprite file or an atlas entry "Atlas[Name]".

@@ -48,9 +48,11 @@ struct State
 };
 State G;
 
+/// Volumes come from stored settings: NaN counts as silence (std::clamp would pass it through, and
+/// turning it into a mixer level would be undefined).
 float Clamp01(float v)
 {
-    return std::clamp(v, 0.0f, 1.0f);
+    return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
 }
 int MixVolume(float v)
 {
@@ -83,9 +85,10 @@ bool WavLength(const std::string& path, float& length)
     Uint32 bytes = 0;
     if (!SDL_LoadWAV(path.c_str(), &wavFormat, &data, &bytes)) return false;
     const int frameBytes = (SDL_AUDIO_BITSIZE(wavFormat.format) / 8) * wavFormat.channels;
-    length = frameBytes > 0 && wavFormat.freq > 0
-                 ? static_cast<float>(bytes / static_cast<Uint32>(frameBytes)) / static_cast<float>(wavFormat.freq)
-                 : 0.0f;
+    length =
+        frameBytes > 0 && wavFormat.freq > 0
+            ? static_cast<float>(bytes / static_cast<Uint32>(frameBytes)) / static_cast<float>(wavFormat.freq)
+            : 0.0f;
     SDL_FreeWAV(data);
     return true;
 }

@@ -203,7 +203,7 @@ void Collider2D::SyncTransform()
     if (!Handle.Generation) return;
     auto& srv = *Physics2DState::Get().Server;
     const Transform& t = GetTransform();
-    srv.SetTransform(Handle, t.Position().XY(), t.ZAngle(), ScaleXY(t));
+    srv.SetTransform(Handle, t.Position().XY(), TurnsWithObject() ? t.ZAngle() : 0.0f, ScaleXY(t));
     int layer = GetGameObject().Layer();
     if (layer != PushedLayer)
     {

@@ -40,6 +40,9 @@ public:
 
 protected:
     virtual ColliderDesc Describe() const = 0;
+    /// False when the object's rotation cannot change the shape (a centred circle), so the sync
+    /// pushes no angle and never turns the rotation back into one.
+    virtual bool TurnsWithObject() const { return true; }
     Vec2 OffsetValue{};
     ColliderId Handle{};
     int PushedLayer = -1;
@@ -56,6 +59,7 @@ public:
 
 protected:
     ColliderDesc Describe() const override;
+    bool TurnsWithObject() const override { return !OffsetValue.IsZero(); }
     float RadiusValue = 0.5f;
 };
 

@@ -541,6 +541,29 @@ bool Flush()
     return FlushLocked(s);
 }
 
+std::string FileText()
+{
+    Store& s = S();
+    std::lock_guard lock(s.Mutex);
+    return DumpJson(ToFileJson(s.Values), 1) + "\n";
+}
+
+bool LoadFileText(std::string_view text, std::string* reason)
+{
+    Store& s = S();
+    std::lock_guard lock(s.Mutex);
+    Json root;
+    std::string why;
+    bool ok = ParseJson(text, root, &why);
+    if (!ok)
+        why = "it is not valid JSON (" + why + ")";
+    else
+        ok = FromFileJson(root, s.Values, why);
+    if (!ok && reason) *reason = why;
+    if (ok) s.Dirty = true;
+    return ok;
+}
+
 void ResetForTests()
 {
     Store& s = S();

@@ -51,6 +51,11 @@ void SetFloat(std::string_view key, float value);
 void Tick(double realSeconds);
 /// Writes unsaved changes now. Returns false (and logs) when the file cannot be written.
 bool Flush();
+/// The text Flush would write for the values in memory.
+std::string FileText();
+/// Replaces the values in memory with those of a store file's text, as Open reads it from disk. False
+/// (with the reason, never quoting the text) when the text is not a store file; nothing changes then.
+bool LoadFileText(std::string_view text, std::string* reason = nullptr);
 /// Forgets everything in memory and detaches from the file without writing (tests).
 void ResetForTests();
 /// Number of file writes so far (tests check the throttling).

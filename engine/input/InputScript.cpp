@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -17,8 +19,10 @@ constexpr double TapLength = 0.05;
 
 std::string_view Trim(std::string_view s)
 {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -45,7 +49,8 @@ bool ParseCoord(std::string_view w, float& value, bool& fraction)
     fraction = !w.empty() && (w.back() == 'f' || w.back() == 'F');
     if (fraction) w.remove_suffix(1);
     double v = 0;
-    if (!ParseNumber(w, v)) return false;
+    if (!ParseNumber(w, v) || std::fabs(v) > (fraction ? InputScript::MaxFraction : InputScript::MaxPixels))
+        return false;
     value = static_cast<float>(v);
     return true;
 }
@@ -68,6 +73,7 @@ int InputScript::Parse(std::string_view text, std::string_view source)
     Next = 0;
     double previous = 0;
     int lineNo = 0;
+    int badLines = 0;
     while (!text.empty())
     {
         size_t nl = text.find('\n');
@@ -77,10 +83,18 @@ int InputScript::Parse(std::string_view text, std::string_view source)
         line = Trim(line);
         if (line.empty() || line.front() == '#') continue;
 
-        auto bad = [&](std::string_view why) {
-            Log::Warning(std::string(source) + ":" + std::to_string(lineNo) + ": " + std::string(why) +
-                         " (line skipped)");
+        auto bad = [&](std::string_view why)
+        {
+            if (++badLines <= MaxReportedBadLines)
+                Log::Warning(std::string(source) + ":" + std::to_string(lineNo) + ": " + std::string(why) +
+                             " (line skipped)");
         };
+        if (Events.size() >= MaxEvents)
+        {
+            Log::Warning(std::string(source) + ":" + std::to_string(lineNo) + ": more than " +
+                         std::to_string(MaxEvents) + " events; the rest of the script is ignored");
+            break;
+        }
 
         std::string_view rest = line;
         std::string_view timeWord = NextWord(rest);
@@ -91,6 +105,13 @@ int InputScript::Parse(std::string_view text, std::string_view source)
             continue;
         }
         if (timeWord.front() == '+') t += previous;
+        if (t > MaxTime)
+        {
+            char shown[32];
+            std::snprintf(shown, sizeof shown, "%g", t);
+            bad("time " + std::string(shown) + " is beyond " + std::to_string(int(MaxTime)) + " seconds");
+            continue;
+        }
         std::string_view cmd = NextWord(rest);
 
         ScriptEvent e;
@@ -109,7 +130,8 @@ int InputScript::Parse(std::string_view text, std::string_view source)
             if (extra == "finger")
             {
                 double id = -1;
-                if (!ParseNumber(NextWord(rest), id) || id < 0 || id >= Input::MaxTouches || id != std::floor(id))
+                if (!ParseNumber(NextWord(rest), id) || id < 0 || id >= Input::MaxTouches ||
+                    id != std::floor(id))
                 {
                     bad("finger needs a number from 0 to " + std::to_string(Input::MaxTouches - 1));
                     continue;
@@ -133,7 +155,9 @@ int InputScript::Parse(std::string_view text, std::string_view source)
             }
             else
             {
-                e.Phase = cmd == "down" ? PointerPhase::Down : cmd == "move" ? PointerPhase::Move : PointerPhase::Up;
+                e.Phase = cmd == "down"   ? PointerPhase::Down
+                          : cmd == "move" ? PointerPhase::Move
+                                          : PointerPhase::Up;
                 Events.push_back(e);
             }
         }
@@ -166,9 +190,9 @@ int InputScript::Parse(std::string_view text, std::string_view source)
             else
             {
                 double seconds = 0;
-                if (!ParseNumber(arg, seconds) || seconds < 0)
+                if (!ParseNumber(arg, seconds) || seconds < 0 || seconds > MaxHold)
                 {
-                    bad("hold needs a key and a number of seconds");
+                    bad("hold needs a key and a number of seconds in 0.." + std::to_string(int(MaxHold)));
                     continue;
                 }
                 e.bDown = true;
@@ -181,9 +205,9 @@ int InputScript::Parse(std::string_view text, std::string_view source)
         else if (cmd == "text")
         {
             std::string_view s = Trim(rest);
-            if (s.empty())
+            if (s.empty() || s.size() > MaxText)
             {
-                bad("text needs something to type");
+                bad("text needs something to type, at most " + std::to_string(MaxText) + " bytes");
                 continue;
             }
             e.What = ScriptEvent::Kind::Text;
@@ -193,9 +217,10 @@ int InputScript::Parse(std::string_view text, std::string_view source)
         else if (cmd == "wheel")
         {
             double dy = 0;
-            if (!ParseNumber(NextWord(rest), dy) || !NextWord(rest).empty())
+            if (!ParseNumber(NextWord(rest), dy) || !NextWord(rest).empty() || std::fabs(dy) > MaxWheel)
             {
-                bad("wheel needs one number");
+                bad("wheel needs one number in -" + std::to_string(int(MaxWheel)) + ".." +
+                    std::to_string(int(MaxWheel)));
                 continue;
             }
             e.What = ScriptEvent::Kind::Wheel;
@@ -209,6 +234,9 @@ int InputScript::Parse(std::string_view text, std::string_view source)
         }
         previous = t;
     }
+    if (badLines > MaxReportedBadLines)
+        Log::Warning(std::string(source) + ": " + std::to_string(badLines - MaxReportedBadLines) +
+                     " more lines could not be read and were skipped");
     std::stable_sort(Events.begin(), Events.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.Time < b.Time; });
     return static_cast<int>(Events.size());
@@ -220,6 +248,15 @@ bool InputScript::LoadFile(const std::string& path)
     if (!f)
     {
         Log::Error("Cannot read the input script " + path);
+        Events.clear();
+        Next = 0;
+        return false;
+    }
+    std::error_code ec;
+    if (const auto size = std::filesystem::file_size(path, ec); !ec && size > MaxFileBytes)
+    {
+        Log::Error("The input script " + path + " has " + std::to_string(size) + " bytes; at most " +
+                   std::to_string(MaxFileBytes) + " are read");
         Events.clear();
         Next = 0;
         return false;
@@ -239,10 +276,18 @@ int InputScript::Play(double now)
         ++played;
         switch (e.What)
         {
-        case ScriptEvent::Kind::Pointer: Input::InjectPointer(e.Phase, e.Resolve(Input::ScreenSize()), e.PointerId); break;
-        case ScriptEvent::Kind::Key: Input::InjectKey(e.KeyCode, e.bDown); break;
-        case ScriptEvent::Kind::Text: Input::InjectText(e.Text); break;
-        case ScriptEvent::Kind::Wheel: Input::InjectWheel({0, e.Y}); break;
+        case ScriptEvent::Kind::Pointer:
+            Input::InjectPointer(e.Phase, e.Resolve(Input::ScreenSize()), e.PointerId);
+            break;
+        case ScriptEvent::Kind::Key:
+            Input::InjectKey(e.KeyCode, e.bDown);
+            break;
+        case ScriptEvent::Kind::Text:
+            Input::InjectText(e.Text);
+            break;
+        case ScriptEvent::Kind::Wheel:
+            Input::InjectWheel({0, e.Y});
+            break;
         }
     }
     return played;
@@ -262,7 +307,13 @@ void InputScript::Update(double time)
     if (auto& s = RunScript()) s->Play(time);
 }
 
-InputScript* InputScript::Active() { return RunScript().get(); }
-void InputScript::Unload() { RunScript().reset(); }
+InputScript* InputScript::Active()
+{
+    return RunScript().get();
+}
+void InputScript::Unload()
+{
+    RunScript().reset();
+}
 
 } // namespace Engine

@@ -18,10 +18,17 @@
 // Coordinates are screen pixels ("540 1600") or, with an "f" suffix, fractions of the screen
 // ("0.5f 0.8f"), resolved when the event is injected so the same script fits any window size.
 //
-// Lines that cannot be read are logged as warnings with their line number and skipped; the rest of the
-// script still plays. Events play in time order (lines with equal times keep their order).
+// Lines that cannot be read are logged as warnings with their line number and skipped (the first 20;
+// then one line counts the rest); the rest of the script still plays. Events play in time order (lines
+// with equal times keep their order).
+//
+// Ranges: times 0..1000000 seconds, hold 0..3600 seconds, pixel coordinates -100000..100000,
+// fractions -10..10, wheel -100..100, text at most 1000 bytes, at most 1000000 events, files at most
+// 16 MB (a bigger file is refused). A value outside makes its line unreadable.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +66,16 @@ struct ScriptEvent
 class InputScript
 {
 public:
+    static constexpr double MaxTime = 1'000'000;
+    static constexpr double MaxHold = 3600;
+    static constexpr double MaxPixels = 100'000;
+    static constexpr double MaxFraction = 10;
+    static constexpr double MaxWheel = 100;
+    static constexpr std::size_t MaxText = 1000;
+    static constexpr std::size_t MaxEvents = 1'000'000;
+    static constexpr std::uintmax_t MaxFileBytes = 16u << 20;
+    static constexpr int MaxReportedBadLines = 20;
+
     /// Parses script text (replacing any events held). `source` names it in messages. Returns the number
     /// of events read; bad lines are logged and skipped.
     int Parse(std::string_view text, std::string_view source = "script");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace Engine
 {
@@ -28,9 +29,24 @@ struct Vec2
     constexpr Vec2 operator-() const { return {-X, -Y}; }
     constexpr Vec2 operator*(float s) const { return {X * s, Y * s}; }
     constexpr Vec2 operator/(float s) const { return {X / s, Y / s}; }
-    Vec2& operator+=(Vec2 o) { X += o.X; Y += o.Y; return *this; }
-    Vec2& operator-=(Vec2 o) { X -= o.X; Y -= o.Y; return *this; }
-    Vec2& operator*=(float s) { X *= s; Y *= s; return *this; }
+    Vec2& operator+=(Vec2 o)
+    {
+        X += o.X;
+        Y += o.Y;
+        return *this;
+    }
+    Vec2& operator-=(Vec2 o)
+    {
+        X -= o.X;
+        Y -= o.Y;
+        return *this;
+    }
+    Vec2& operator*=(float s)
+    {
+        X *= s;
+        Y *= s;
+        return *this;
+    }
     constexpr bool operator==(const Vec2&) const = default;
 
     constexpr float SqrLength() const { return X * X + Y * Y; }
@@ -57,7 +73,10 @@ struct Vec2
     static constexpr Vec2 Up() { return {0, 1}; }
     static constexpr Vec2 Right() { return {1, 0}; }
 };
-constexpr Vec2 operator*(float s, Vec2 v) { return v * s; }
+constexpr Vec2 operator*(float s, Vec2 v)
+{
+    return v * s;
+}
 
 struct Vec3
 {
@@ -73,9 +92,27 @@ struct Vec3
     constexpr Vec3 operator-() const { return {-X, -Y, -Z}; }
     constexpr Vec3 operator*(float s) const { return {X * s, Y * s, Z * s}; }
     constexpr Vec3 operator/(float s) const { return {X / s, Y / s, Z / s}; }
-    Vec3& operator+=(Vec3 o) { X += o.X; Y += o.Y; Z += o.Z; return *this; }
-    Vec3& operator-=(Vec3 o) { X -= o.X; Y -= o.Y; Z -= o.Z; return *this; }
-    Vec3& operator*=(float s) { X *= s; Y *= s; Z *= s; return *this; }
+    Vec3& operator+=(Vec3 o)
+    {
+        X += o.X;
+        Y += o.Y;
+        Z += o.Z;
+        return *this;
+    }
+    Vec3& operator-=(Vec3 o)
+    {
+        X -= o.X;
+        Y -= o.Y;
+        Z -= o.Z;
+        return *this;
+    }
+    Vec3& operator*=(float s)
+    {
+        X *= s;
+        Y *= s;
+        Z *= s;
+        return *this;
+    }
     constexpr bool operator==(const Vec3&) const = default;
 
     constexpr float SqrLength() const { return X * X + Y * Y + Z * Z; }
@@ -99,7 +136,10 @@ struct Vec3
     static constexpr Vec3 Right() { return {1, 0, 0}; }
     static constexpr Vec3 Forward() { return {0, 0, 1}; }
 };
-constexpr Vec3 operator*(float s, Vec3 v) { return v * s; }
+constexpr Vec3 operator*(float s, Vec3 v)
+{
+    return v * s;
+}
 
 /// A rotation as a unit quaternion. Rotations about Z (the screen normal) are the common case:
 /// a positive angle turns counter-clockwise when looking at the screen.
@@ -191,10 +231,22 @@ struct Rect
 
 namespace Mathf
 {
-inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-inline float InverseLerp(float a, float b, float v) { return a == b ? 0.0f : Clamp01((v - a) / (b - a)); }
+inline float Clamp01(float v)
+{
+    return std::clamp(v, 0.0f, 1.0f);
+}
+inline float Lerp(float a, float b, float t)
+{
+    return a + (b - a) * Clamp01(t);
+}
+inline float LerpUnclamped(float a, float b, float t)
+{
+    return a + (b - a) * t;
+}
+inline float InverseLerp(float a, float b, float v)
+{
+    return a == b ? 0.0f : Clamp01((v - a) / (b - a));
+}
 inline float MoveTowards(float cur, float target, float maxDelta)
 {
     if (std::fabs(target - cur) <= maxDelta) return target;
@@ -202,7 +254,15 @@ inline float MoveTowards(float cur, float target, float maxDelta)
 }
 /// Rounds to the nearest integer, sending exact halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
 inline double RoundHalfEven(double v);
-inline int RoundToInt(float v) { return static_cast<int>(RoundHalfEven(static_cast<double>(v))); }
+/// Values beyond the int range give its nearest end, NaN gives 0 (a plain cast would be undefined).
+inline int RoundToInt(float v)
+{
+    const double r = RoundHalfEven(static_cast<double>(v));
+    if (!(r == r)) return 0;
+    if (r <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    if (r >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    return static_cast<int>(r);
+}
 inline double RoundHalfEven(double v)
 {
     double r = std::floor(v), d = v - r;
@@ -211,7 +271,10 @@ inline double RoundHalfEven(double v)
     return std::fmod(r, 2.0) == 0 ? r : r + 1;
 }
 /// Repeats t over 0..length.
-inline float Repeat(float t, float length) { return std::clamp(t - std::floor(t / length) * length, 0.0f, length); }
+inline float Repeat(float t, float length)
+{
+    return std::clamp(t - std::floor(t / length) * length, 0.0f, length);
+}
 /// Shortest signed difference between two angles in degrees (-180..180].
 inline float DeltaAngle(float a, float b)
 {

@@ -75,9 +75,12 @@ public:
 
     // ---- Textures and sprites ----------------------------------------------------------------
 
+    static constexpr uint32_t MaxImageSide = 8192;
+    static constexpr uint64_t MaxImagePixels = 8192ull * 8192ull;
     /// Loads a PNG (or any format SDL_image reads). A relative path that does not exist is also looked
     /// for under the content folder. The same path twice gives the same id. Failure logs once per path
-    /// and returns the empty id.
+    /// and returns the empty id. A PNG whose header declares more than MaxImageSide pixels a side or
+    /// MaxImagePixels in all is refused before anything is decoded or allocated.
     TextureId LoadTexture(const std::string& path);
     /// A texture from `width * height` RGBA pixels (8 bits a channel, rows from the top). Each call
     /// makes a new texture. Returns the empty id (and logs) for a size that does not match the data.

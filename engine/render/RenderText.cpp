@@ -6,6 +6,7 @@
 // which keeps the cache bounded while the camera zooms smoothly.
 #include "engine/render/RenderServer.h"
 
+#include "engine/core/ContentDir.h"
 #include "engine/render/CameraMath.h"
 #include "engine/render/internal/RenderImpl.h"
 
@@ -52,7 +53,7 @@ bool RenderServer::Impl::OpenFonts()
     bOwnsTtf = true;
     std::vector<std::string> dirs;
     if (!Config.FontDir.empty()) dirs.push_back(Config.FontDir);
-    dirs.push_back(std::string(TARSEL_CONTENT_DIR) + "/Fonts");
+    dirs.push_back(ContentDir() + "/Fonts");
     dirs.push_back("/usr/share/fonts/truetype/dejavu");
     for (int w = 0; w < 2; ++w)
     {

@@ -1,5 +1,6 @@
 // Render server: textures, the shared atlas pages small images and glyphs are packed into, and the
 // json sidecars of sprites and sprite sheets.
+#include "engine/core/ContentDir.h"
 #include "engine/render/RenderServer.h"
 
 #include "engine/render/internal/RenderImpl.h"
@@ -10,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -267,13 +269,43 @@ bool RenderServer::Impl::ResolveSprite(const Sprite& sprite, SDL_Texture*& tex, 
     return true;
 }
 
+namespace
+{
+/// Reads the size a PNG file declares in its header without decoding it. False with a reason when the
+/// file is a PNG whose size is zero or beyond MaxImageSide / MaxImagePixels; other files pass (the
+/// decoder judges them).
+bool ImageHeaderFits(const std::string& path, std::string& why)
+{
+    std::ifstream in(path, std::ios::binary);
+    unsigned char h[24] = {};
+    if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return true;
+    static const unsigned char Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (std::memcmp(h, Signature, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0) return true;
+    auto be32 = [&](int at)
+    {
+        return (uint32_t(h[at]) << 24) | (uint32_t(h[at + 1]) << 16) | (uint32_t(h[at + 2]) << 8) |
+               uint32_t(h[at + 3]);
+    };
+    const uint64_t w = be32(16), hgt = be32(20);
+    if (w == 0 || hgt == 0 || w > RenderServer::MaxImageSide || hgt > RenderServer::MaxImageSide ||
+        w * hgt > RenderServer::MaxImagePixels)
+    {
+        why = "its header claims " + std::to_string(w) + " x " + std::to_string(hgt) + " pixels; at most " +
+              std::to_string(RenderServer::MaxImageSide) + " a side and " +
+              std::to_string(RenderServer::MaxImagePixels) + " in all are read";
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 std::string RenderServer::Impl::ResolvePath(const std::string& path) const
 {
     if (FileExists(path)) return path;
     std::filesystem::path p(path);
     if (p.is_relative())
     {
-        std::string inContent = (std::filesystem::path(TARSEL_CONTENT_DIR) / p).string();
+        std::string inContent = (std::filesystem::path(ContentDir()) / p).string();
         if (FileExists(inContent)) return inContent;
     }
     return path;
@@ -292,6 +324,12 @@ TextureId RenderServer::LoadTexture(const std::string& path)
     if (auto it = p.TextureByPath.find(path); it != p.TextureByPath.end()) return {it->second, p.Generation};
     if (p.FailedPaths.count(path)) return {};
     const std::string resolved = p.ResolvePath(path);
+    if (std::string why; !ImageHeaderFits(resolved, why))
+    {
+        Log::Error("Cannot load texture '" + path + "': " + why, "RenderServer");
+        p.FailedPaths.insert(path);
+        return {};
+    }
     SDL_Surface* loaded = IMG_Load(resolved.c_str());
     if (!loaded)
     {

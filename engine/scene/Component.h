@@ -94,6 +94,9 @@ public:
     /// False for components with no per-frame work; they stay out of the update lists.
     bool bReceivesUpdate = true;
     int UpdateSlot = -1;
+    /// Routines started on this component whose frames are not released yet; stopping the
+    /// routines of a component without any costs nothing.
+    int LiveRoutines = 0;
 
 private:
     bool bEnabled = true;

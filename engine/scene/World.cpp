@@ -64,6 +64,8 @@ struct World::Impl
     std::vector<std::unique_ptr<RoutineRec>> FreeRoutines;
     /// Scratch of ActivateTree: the children being walked, shared by the nested calls.
     std::vector<Transform*> ActivationStack;
+    /// Set when an object's destruction finishes; CompactRegistry clears it.
+    bool bObjectsFinished = false;
 
     /// The record of a routine not yet released (its coroutine frame still exists), or null.
     RoutineRec* FindRoutine(uint64_t id) const
@@ -214,12 +216,15 @@ void World::CompactRegistry()
 {
     P->Graveyard.clear();
     bool freed = false;
-    for (auto& o : Objects)
-        if (o && o->bDestroyFinished)
-        {
-            o.reset();
-            freed = true;
-        }
+    // Walking every object is only needed when one has been destroyed since the last compaction.
+    if (P->bObjectsFinished)
+        for (auto& o : Objects)
+            if (o && o->bDestroyFinished)
+            {
+                o.reset();
+                freed = true;
+            }
+    P->bObjectsFinished = false;
     if (freed)
     {
         std::erase_if(Objects, [](const std::unique_ptr<GameObject>& o) { return !o; });
@@ -416,6 +421,7 @@ void World::DestroyTree(GameObject& g)
 {
     if (g.bDestroyFinished) return;
     g.bDestroyFinished = true; // guards re-entry from hooks
+    P->bObjectsFinished = true;
     std::vector<Transform*> children = g.GetTransform().GetChildren();
     for (Transform* t : children)
         DestroyTree(t->GetGameObject());
@@ -558,6 +564,7 @@ RoutineHandle World::StartRoutine(Component* owner, Routine r, uint64_t parentId
     rec->StartedFrame = Time::FrameCount();
     rec->H.promise().Id = rec->Id;
     RoutineRec* raw = rec.get();
+    ++owner->LiveRoutines;
     P->Routines.push_back(std::move(rec));
 
     uint64_t prev = P->RunningRoutine;
@@ -574,6 +581,7 @@ RoutineHandle World::StartRoutine(Component* owner, Routine r, uint64_t parentId
         raw->H.destroy();
         raw->H = {};
         raw->bFinished = true;
+        if (Component* o = raw->Owner.Get()) --o->LiveRoutines;
     }
     return handle;
 }
@@ -590,6 +598,8 @@ void World::StopRoutine(RoutineHandle h)
 
 void World::StopRoutinesOf(const Component* owner)
 {
+    // Most components run no routine: deactivating them must not walk every routine of the world.
+    if (owner && owner->IsAlive() && owner->LiveRoutines == 0) return;
     for (auto& r : P->Routines)
         if (r->OwnerRaw == owner && !r->bStopped && !r->bFinished) r->bStopped = true;
 }
@@ -659,7 +669,11 @@ void World::RunRoutines()
     for (auto& r : P->Routines)
         if ((r->bFinished || r->bStopped) && !r->bRunning)
         {
-            if (r->H) r->H.destroy();
+            if (r->H)
+            {
+                r->H.destroy();
+                if (Component* o = r->Owner.Get()) --o->LiveRoutines;
+            }
             r->H = {};
             any = true;
         }

@@ -1,5 +1,7 @@
 #include "framework/core/FrameworkSettings.h"
 
+#include "engine/core/ContentDir.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -56,7 +58,8 @@ FrameworkSettings Read(const std::string& path)
         auto j = JsonRead::Parse(ss.str(), &error);
         if (!j || !j->is_object())
         {
-            Engine::Log::Warning("Framework settings file is not a JSON object; using the environment only", path);
+            Engine::Log::Warning("Framework settings file is not a JSON object; using the environment only",
+                                 path);
         }
         else
         {
@@ -71,14 +74,15 @@ FrameworkSettings Read(const std::string& path)
         if (const char* v = std::getenv(f.Env)) s.*f.Value = v;
 
     if (!s.LocalServerCertificate.empty() && std::filesystem::path(s.LocalServerCertificate).is_relative())
-        s.LocalServerCertificate = (std::filesystem::path(TARSEL_CONTENT_DIR) / s.LocalServerCertificate).string();
+        s.LocalServerCertificate =
+            (std::filesystem::path(Engine::ContentDir()) / s.LocalServerCertificate).string();
     return s;
 }
 } // namespace
 
 std::string FrameworkSettings::DefaultPath()
 {
-    return (std::filesystem::path(TARSEL_CONTENT_DIR) / "Config" / "framework.json").string();
+    return (std::filesystem::path(Engine::ContentDir()) / "Config" / "framework.json").string();
 }
 
 const FrameworkSettings& FrameworkSettings::Get()
@@ -87,8 +91,14 @@ const FrameworkSettings& FrameworkSettings::Get()
     return *Current();
 }
 
-void FrameworkSettings::Reload(const std::string& path) { Current() = Read(path.empty() ? DefaultPath() : path); }
+void FrameworkSettings::Reload(const std::string& path)
+{
+    Current() = Read(path.empty() ? DefaultPath() : path);
+}
 
-void FrameworkSettings::Set(const FrameworkSettings& settings) { Current() = settings; }
+void FrameworkSettings::Set(const FrameworkSettings& settings)
+{
+    Current() = settings;
+}
 
 } // namespace Pelorin

@@ -22,7 +22,10 @@ struct RequestGuard
     }
 };
 
-bool IsHttpError(const Engine::HttpResponse& r) { return r.Code >= 400; }
+bool IsHttpError(const Engine::HttpResponse& r)
+{
+    return r.Code >= 400;
+}
 
 std::string ErrorText(const Engine::HttpResponse& r)
 {
@@ -51,30 +54,37 @@ const std::string& ServerConnection::SERVER_URL() const
     static const std::string None;
     switch (ServerType)
     {
-    case EServerType::LOCAL: return LOCAL_SERVER_URL;
-    case EServerType::DEVELOPMENT: return DEVELOPMENT_SERVER_URL;
-    case EServerType::RELEASE: return RELEASE_SERVER_URL;
-    default: return None;
+    case EServerType::LOCAL:
+        return LOCAL_SERVER_URL;
+    case EServerType::DEVELOPMENT:
+        return DEVELOPMENT_SERVER_URL;
+    case EServerType::RELEASE:
+        return RELEASE_SERVER_URL;
+    default:
+        return None;
     }
 }
 
 Engine::Routine ServerConnection::GetRequest(std::string uri, std::string ApiVersion, bool sendToken,
-                                             RequestResultCallback callback, std::shared_ptr<ResponseData> responseData)
+                                             RequestResultCallback callback,
+                                             std::shared_ptr<ResponseData> responseData)
 {
     return Send("GET", std::move(uri), std::move(ApiVersion), std::nullopt, sendToken, std::move(callback),
                 std::move(responseData));
 }
 
-Engine::Routine ServerConnection::PostRequest(std::string uri, std::string ApiVersion, std::optional<std::string> json,
-                                              bool sendToken, RequestResultCallback callback,
+Engine::Routine ServerConnection::PostRequest(std::string uri, std::string ApiVersion,
+                                              std::optional<std::string> json, bool sendToken,
+                                              RequestResultCallback callback,
                                               std::shared_ptr<ResponseData> responseData)
 {
-    return Send("POST", std::move(uri), std::move(ApiVersion), std::move(json), sendToken, std::move(callback),
-                std::move(responseData));
+    return Send("POST", std::move(uri), std::move(ApiVersion), std::move(json), sendToken,
+                std::move(callback), std::move(responseData));
 }
 
 Engine::Routine ServerConnection::Send(std::string method, std::string uri, std::string ApiVersion,
-                                       std::optional<std::string> body, bool sendToken, RequestResultCallback callback,
+                                       std::optional<std::string> body, bool sendToken,
+                                       RequestResultCallback callback,
                                        std::shared_ptr<ResponseData> responseData)
 {
     if (ServerType == EServerType::OFFLINE) co_return;
@@ -84,7 +94,8 @@ Engine::Routine ServerConnection::Send(std::string method, std::string uri, std:
     request.Method = bPost ? Engine::HttpMethod::Post : Engine::HttpMethod::Get;
     request.Url = SERVER_URL() + uri;
     // The local development server is trusted by its own certificate alone.
-    if (ServerType == EServerType::LOCAL) request.TrustedCertificateFile = FrameworkSettings::Get().LocalServerCertificate;
+    if (ServerType == EServerType::LOCAL)
+        request.TrustedCertificateFile = FrameworkSettings::Get().LocalServerCertificate;
 
     if (bPost && body)
     {
@@ -95,6 +106,16 @@ Engine::Routine ServerConnection::Send(std::string method, std::string uri, std:
     {
         co_await RetrieveToken();
         if (!Token) co_return;
+        // The bearer token is a credential: never sent where anyone on the way could read it.
+        if (!request.Url.starts_with("https://"))
+        {
+            if (!bWarnedPlainToken)
+                Engine::Log::Error(
+                    "[ERROR] The server address is not https://; requests that carry the token are not sent",
+                    "ServerConnection");
+            bWarnedPlainToken = true;
+            co_return;
+        }
         request.Headers.emplace_back("Authorization", "Bearer " + *Token);
     }
     request.TimeoutSeconds = double(REQUEST_TIMEOUT);
@@ -107,7 +128,8 @@ Engine::Routine ServerConnection::Send(std::string method, std::string uri, std:
     if (responseData) responseData->StatusCode = r.Code;
     if (r.bConnectionError)
     {
-        Engine::Log::Warning("Can't connect to the server: Error: " + r.Error + " uri = " + uri, "ServerConnection");
+        Engine::Log::Warning("Can't connect to the server: Error: " + r.Error + " uri = " + uri,
+                             "ServerConnection");
         if (callback)
             callback(nullptr);
         else if (responseData)
@@ -161,7 +183,8 @@ Engine::Routine ServerConnection::RetrieveToken()
 
 void ServerConnection::SaveToken(std::string_view tokenBase64Str)
 {
-    auto refuse = [this] {
+    auto refuse = [this]
+    {
         Token.reset();
         TokenEndTime = Engine::DateTime::Zero();
         Engine::Log::Warning("The server token is malformed and is not used", "ServerConnection");
@@ -186,7 +209,8 @@ void ServerConnection::SaveToken(std::string_view tokenBase64Str)
     constexpr long long MinExp = -62'135'596'800LL, MaxExp = 253'402'300'799LL;
     const long long exp = std::clamp(p.exp, MinExp, MaxExp);
     Token = std::string(tokenBase64Str);
-    const Engine::DateTime utc{UnixEpochTicks + exp * Engine::TimeSpan::TicksPerSecond, Engine::DateTimeKind::Utc};
+    const Engine::DateTime utc{UnixEpochTicks + exp * Engine::TimeSpan::TicksPerSecond,
+                               Engine::DateTimeKind::Utc};
     TokenEndTime = utc.ToLocalTime();
 }
 

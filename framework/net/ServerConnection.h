@@ -63,6 +63,9 @@ public:
     std::optional<std::string> Token;
     /// When Token expires (local time); the zero time when there is none.
     Engine::DateTime TokenEndTime;
+    /// A request that carries the token goes only to an https:// address (the local development server
+    /// too); to any other it is not sent, logged once per connection.
+    bool bWarnedPlainToken = false;
 
     /// Takes the server addresses from FrameworkSettings.
     ServerConnection();

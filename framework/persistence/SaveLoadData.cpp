@@ -1,5 +1,8 @@
 #include "framework/persistence/SaveLoadData.h"
 
+#include "engine/core/ContentDir.h"
+#include "engine/core/Log.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,7 +15,7 @@ namespace
 {
 std::string& Root()
 {
-    static std::string root = TARSEL_CONTENT_DIR;
+    static std::string root = Engine::ContentDir();
     return root;
 }
 
@@ -40,8 +43,14 @@ std::optional<fs::path> Find(std::string_view name)
 }
 } // namespace
 
-const std::string& ResourceRoot() { return Root(); }
-void SetResourceRoot(std::string folder) { Root() = std::move(folder); }
+const std::string& ResourceRoot()
+{
+    return Root();
+}
+void SetResourceRoot(std::string folder)
+{
+    Root() = std::move(folder);
+}
 
 std::optional<std::string> LoadTextFileFromRes(std::string_view FileName)
 {
@@ -51,6 +60,13 @@ std::optional<std::string> LoadTextFileFromRes(std::string_view FileName)
         return std::nullopt;
     auto path = Find(FileName);
     if (!path) return std::nullopt;
+    std::error_code ec;
+    if (const auto size = fs::file_size(*path, ec); !ec && size > MaxResourceBytes)
+    {
+        Engine::Log::Error("[ERROR] Resource " + path->string() + " has " + std::to_string(size) +
+                           " bytes; at most " + std::to_string(MaxResourceBytes) + " are read");
+        return std::nullopt;
+    }
     std::ifstream in(*path, std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream ss;

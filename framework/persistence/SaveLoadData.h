@@ -3,6 +3,7 @@
 // test sets another). Only .json, .txt and .bytes files are resources; names never reach outside.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +17,9 @@ namespace Pelorin::SaveLoadData
 const std::string& ResourceRoot();
 void SetResourceRoot(std::string folder);
 
-/// The text of the resource `FileName`, or nullopt when there is none.
+/// Largest resource read (language files and other texts); a bigger file is refused with an error.
+constexpr std::uintmax_t MaxResourceBytes = 8u << 20;
+/// The text of the resource `FileName`, or nullopt when there is none (or it is over MaxResourceBytes).
 std::optional<std::string> LoadTextFileFromRes(std::string_view FileName);
 
 /// The resource parsed as JSON into T; nullopt when the text is missing or empty, and (after an

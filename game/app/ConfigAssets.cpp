@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Json.h"
+#include "engine/core/Ranges.h"
 
 namespace Tarsel
 {
@@ -30,24 +31,43 @@ void FromJson(const Pelorin::Json& j, GeneralConfigSO& out, std::vector<std::str
         problems.push_back("the general configuration is not a JSON object");
         return;
     }
-    out.SizeCoeff = Engine::JsonGet<float>(j, "SizeCoeff", out.SizeCoeff);
-    if (auto it = j.find("PowerupPrice"); it != j.end() && !ReadItem(*it, out.PowerupPrice))
-        problems.push_back("\"PowerupPrice\" is not an item");
-    if (auto it = j.find("AllTasks"); it != j.end() && it->is_array())
+    Engine::RangeCheck check("", problems);
+    out.SizeCoeff = check.Float(j, "SizeCoeff", GeneralConfigSO::MinSizeCoeff, GeneralConfigSO::MaxSizeCoeff,
+                                out.SizeCoeff);
+    if (auto it = j.find("PowerupPrice"); it != j.end())
     {
-        out.AllTasks.clear();
-        int index = 0;
-        for (const auto& e : *it)
+        if (!ReadItem(*it, out.PowerupPrice))
+            problems.push_back("\"PowerupPrice\" is not an item");
+        else
+            check.Number("PowerupPrice.Amount", out.PowerupPrice.Amount, 0, GeneralConfigSO::MaxAmount, true);
+    }
+    auto it = j.find("AllTasks");
+    if (it == j.end()) return;
+    if (!it->is_array())
+    {
+        check.Problem("\"AllTasks\" must be a list of tasks");
+        return;
+    }
+    if (!check.Count("AllTasks", it->size(), 0, GeneralConfigSO::MaxTasks)) return;
+    out.AllTasks.clear();
+    int index = 0;
+    for (const auto& e : *it)
+    {
+        const std::string at = "AllTasks[" + std::to_string(index++) + "]";
+        Task t;
+        if (!e.is_object())
         {
-            Task t;
-            t.SecondsToLast = Engine::JsonGet<int>(e, "SecondsToLast", 0);
-            t.ScoreToGain = Engine::JsonGet<int>(e, "ScoreToGain", 0);
-            if (auto r = e.find("Reward"); !e.is_object() || r == e.end() || !ReadItem(*r, t.Reward))
-                problems.push_back("task " + std::to_string(index) + " has no valid \"Reward\"; skipped");
-            else
-                out.AllTasks.push_back(std::move(t));
-            ++index;
+            check.Problem("\"" + at + "\" is not a task object");
+            continue;
         }
+        Engine::RangeCheck inner(at, problems);
+        t.SecondsToLast = inner.Int(e, "SecondsToLast", 1, Task::MaxSeconds);
+        t.ScoreToGain = inner.Int(e, "ScoreToGain", 0, Task::MaxScore, 0);
+        if (auto r = e.find("Reward"); r == e.end() || !ReadItem(*r, t.Reward))
+            inner.Problem("has no valid \"Reward\"");
+        else
+            inner.Number("Reward.Amount", t.Reward.Amount, 1, GeneralConfigSO::MaxAmount, true);
+        if (inner.Ok()) out.AllTasks.push_back(std::move(t));
     }
 }
 
@@ -59,6 +79,8 @@ void FromJson(const Pelorin::Json& j, ShopConfigSO& out, std::vector<std::string
         problems.push_back("the shop configuration has no \"ShopItems\" list");
         return;
     }
+    Engine::RangeCheck check("", problems);
+    if (!check.Count("ShopItems", it->size(), 0, ShopConfigSO::MaxItems)) return;
     out.ShopItems.clear();
     int index = 0;
     for (const auto& e : *it)
@@ -73,6 +95,7 @@ void FromJson(const Pelorin::Json& j, ShopConfigSO& out, std::vector<std::string
                                std::to_string(rarity) + " outside 0 .. 3; skipped");
             continue;
         }
+        Engine::RangeCheck item("shop item " + std::to_string(index), problems);
         d.Rarity = static_cast<ShopItemData::RARITY>(rarity);
         bool ok = false;
         if (auto p = e.is_object() ? e.find("ItemWithPrice") : e.end(); p != e.end())
@@ -87,7 +110,14 @@ void FromJson(const Pelorin::Json& j, ShopConfigSO& out, std::vector<std::string
             }
         }
         if (ok)
+        {
+            item.Number("ItemWithPrice.Data.Amount", d.ItemWithPrice.Data.Amount, 0,
+                        GeneralConfigSO::MaxAmount, true);
+            if (d.ItemWithPrice.Cost)
+                item.Number("ItemWithPrice.Cost.Amount", d.ItemWithPrice.Cost->Amount, 0,
+                            GeneralConfigSO::MaxAmount, true);
             out.ShopItems.push_back(std::move(d));
+        }
         else
             problems.push_back("shop item " + std::to_string(index) +
                                " has no valid \"ItemWithPrice\"; skipped");

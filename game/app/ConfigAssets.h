@@ -2,6 +2,7 @@
 // shop's list of offers (whose skin items the arena loads).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,15 +15,23 @@ namespace Tarsel
 
 /// The in-match task: reach ScoreToGain points within SecondsToLast seconds when ScoreToGain is
 /// above 0, otherwise stay alive for SecondsToLast seconds; Reward is granted on success.
+/// Ranges: SecondsToLast 1..MaxSeconds, ScoreToGain 0..MaxScore, Reward.Amount 1..MaxAmount.
 struct Task
 {
+    static constexpr int MaxSeconds = 3600;
+    static constexpr int MaxScore = 1000000;
     int SecondsToLast = 0;
     int ScoreToGain = 0;
     Pelorin::Item Reward;
 };
 
+/// Ranges: SizeCoeff MinSizeCoeff..MaxSizeCoeff, PowerupPrice.Amount 0..MaxAmount, AllTasks a list of
+/// at most MaxTasks tasks.
 struct GeneralConfigSO
 {
+    static constexpr float MinSizeCoeff = 1.0f, MaxSizeCoeff = 5.0f;
+    static constexpr int MaxAmount = 1000000;
+    static constexpr std::size_t MaxTasks = 100;
     std::vector<Task> AllTasks;
     /// The lobby's length-boost factor.
     float SizeCoeff = 2;
@@ -47,8 +56,11 @@ struct ShopItemData
     Pelorin::ItemWithPrice ItemWithPrice;
 };
 
+/// Ranges: at most MaxItems offers; Rarity 0..3; amounts of the item and its cost
+/// 0..GeneralConfigSO::MaxAmount.
 struct ShopConfigSO
 {
+    static constexpr std::size_t MaxItems = 1000;
     std::vector<ShopItemData> ShopItems;
 };
 

@@ -34,21 +34,24 @@ bool LoadAsset(const char* address, Pelorin::Json& out, std::vector<std::string>
 void Configs::LoadFromContent()
 {
     std::vector<std::string> problems;
-    Pelorin::Json j;
-    if (LoadAsset("Config/GeneralConfig.json", j, problems)) FromJson(j, GeneralConfig, problems);
-    if (LoadAsset("Config/PlaygroundConfig.json", j, problems))
+    // Each file's problems are named with its address.
+    auto load = [&](const char* address, auto read)
     {
-        std::vector<std::string> p;
-        if (!FromJson(j, PlayConfig, p))
-            for (auto& s : p)
-                problems.push_back("Config/PlaygroundConfig.json: " + s);
-    }
-    if (LoadAsset("Config/EffectsConfig.json", j, problems)) FromJson(j, AllEffects);
-    if (LoadAsset("Config/ShopConfig.json", j, problems)) FromJson(j, ShopSettings, problems);
-    auto readMeta = [&](const char* address, auto& asset)
-    {
+        Pelorin::Json j;
         if (!LoadAsset(address, j, problems)) return;
         std::vector<std::string> p;
+        read(j, p);
+        for (auto& s : p)
+            problems.push_back(std::string(address) + ": " + s);
+    };
+    load("Config/GeneralConfig.json",
+         [&](const Pelorin::Json& j, auto& p) { FromJson(j, GeneralConfig, p); });
+    load("Config/PlaygroundConfig.json",
+         [&](const Pelorin::Json& j, auto& p) { FromJson(j, PlayConfig, p); });
+    load("Config/EffectsConfig.json", [&](const Pelorin::Json& j, auto& p) { FromJson(j, AllEffects, &p); });
+    load("Config/ShopConfig.json", [&](const Pelorin::Json& j, auto& p) { FromJson(j, ShopSettings, p); });
+    auto readMeta = [&](const Pelorin::Json& j, auto& asset, std::vector<std::string>& p)
+    {
         try
         {
             Pelorin::FromJson(j, asset, p);
@@ -57,11 +60,11 @@ void Configs::LoadFromContent()
         {
             p.push_back(e.what());
         }
-        for (auto& s : p)
-            problems.push_back(std::string(address) + ": " + s);
     };
-    readMeta("Config/LootBoxConfig.json", LootBoxSettings);
-    readMeta("Config/HotDealsGacha.json", HotDealsSettings);
+    load("Config/LootBoxConfig.json",
+         [&](const Pelorin::Json& j, auto& p) { readMeta(j, LootBoxSettings, p); });
+    load("Config/HotDealsGacha.json",
+         [&](const Pelorin::Json& j, auto& p) { readMeta(j, HotDealsSettings, p); });
     for (const std::string& p : problems)
         Log::Error("[ERROR] Configuration: " + p, GetName());
     LoadProblems.insert(LoadProblems.end(), problems.begin(), problems.end());

@@ -28,7 +28,8 @@ public:
     Pelorin::LootBoxConfigSO LootBoxSettings;
     /// The lobby's hot-deal boxes ("Config/HotDealsGacha.json"; the power-up offer draws "PricedPowerUps").
     Pelorin::GachaConfigSO HotDealsSettings;
-    /// One line per problem met while reading the assets (empty when all were read cleanly).
+    /// One line per problem met while reading the assets (empty when all were read cleanly), each
+    /// naming its file. A match does not start while there is any.
     std::vector<std::string> LoadProblems;
 
     /// Reads "Config/GeneralConfig.json", "Config/PlaygroundConfig.json", "Config/EffectsConfig.json"

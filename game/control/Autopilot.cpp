@@ -274,9 +274,10 @@ void Autopilot::AnswerScreens()
 void Autopilot::DriveLobby()
 {
     UILobby* lobby = FindObjectOfType<UILobby>();
+    // The open wardrobe hides the play button, so the visit goes on before the button is looked at.
+    if (lobby && Shopper.Step(*lobby, Time::DeltaTime())) return;
     Button* play = lobby ? lobby->PlayButton.Get() : nullptr;
     if (!Usable(play)) return;
-    if (Shopper.Step(*lobby, Time::DeltaTime())) return;
     LobbyUpFor += Time::DeltaTime();
     if (LobbyUpFor < LobbyDelay) return;
     // Ready boxes are opened before the next match (never in the middle of the tap on play).

@@ -1,10 +1,13 @@
 #include "game/control/PlayerController.h"
 
+#include <algorithm>
+
 #include "engine/math/Math.h"
 #include "game/match/Playground.h"
 #include "game/pickups/Effects.h"
 #include "game/ui/UIPlayground.h"
 #include "game/worm/Pawn.h"
+#include "game/worm/WormPointsSO.h"
 
 namespace Tarsel
 {
@@ -62,7 +65,10 @@ float PlayerController::InitialSizeCoef()
 int PlayerController::GetInitialSize()
 {
     const double size = static_cast<double>(PawnController::GetInitialSize()) * InitialSizeCoef();
-    return static_cast<int>(Mathf::RoundHalfEven(size));
+    // The coefficient may come from stored data: a worm is never longer than the curves allow.
+    if (!(size >= 1.0)) return 1;
+    return static_cast<int>(
+        Mathf::RoundHalfEven(std::min(size, static_cast<double>(WormPointsSO::MaxLength))));
 }
 
 Vec2 PlayerController::GetMoveDirection()

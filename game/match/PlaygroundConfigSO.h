@@ -2,6 +2,7 @@
 // scores, growth curves), read from "Config/PlaygroundConfig.json".
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,17 @@ struct IntRange
     int Y = 0;
 };
 
+/// Ranges (a value outside is a configuration problem and the match does not start):
+///   TarselAmount 1..MaxWorms, InitialTarselLength 1..MaxInitialLength (body segments),
+///   InitialRoomScoreRange and NewAITarselScoreRange: X and Y in 0..MaxStartScore with Y >= X,
+///   AvailableBGs at most MaxBackgrounds names, TarselConfig: see WormPointsSO.
 struct PlaygroundConfigSO
 {
+    static constexpr int MaxWorms = 64;
+    static constexpr int MaxInitialLength = 500;
+    static constexpr int MaxStartScore = 100000;
+    static constexpr std::size_t MaxBackgrounds = 64;
+
     /// Names of background tiles; one is picked at random per match.
     std::vector<std::string> AvailableBGs;
     /// Base starting length of a worm (the player's is multiplied by the length coefficient).

@@ -38,6 +38,13 @@ Routine PlaygroundInitialize::BuildMatch()
     }
     // A match needs at least one worm, somewhere to put it and a skin to draw it with; each is
     // checked before anything is created, so a bad configuration leaves nothing half-built.
+    if (const auto& problems = Configs::I().LoadProblems; !problems.empty())
+    {
+        const std::size_t more = problems.size() - 1;
+        Fail("Bad configuration: " + problems.front() +
+             (more ? " (and " + std::to_string(more) + " more in the log)" : std::string()));
+        co_return;
+    }
     const int amount = Configs::I().PlayConfig.TarselAmount;
     if (amount < 1)
     {

@@ -1,6 +1,7 @@
 #include "game/pickups/EffectsConfigSO.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Ranges.h"
 
 namespace Tarsel
 {
@@ -73,30 +74,50 @@ FEffect ReadEffect(const Pelorin::Json& e)
 }
 } // namespace
 
-void FromJson(const Pelorin::Json& j, EffectsConfigSO& out)
+void FromJson(const Pelorin::Json& j, EffectsConfigSO& out, std::vector<std::string>* problems)
 {
+    std::vector<std::string> local;
+    std::vector<std::string>& found = problems ? *problems : local;
+    const std::size_t before = found.size();
     out.Data.clear();
     auto data = j.is_object() ? j.find("Data") : j.end();
+    Engine::RangeCheck check("", found);
     if (data == j.end() || !data->is_array())
+        check.Problem("the effect table has no \"Data\" list; no effect will work");
+    else if (check.Count("Data", data->size(), 0, EffectsConfigSO::MaxEffects))
     {
-        Engine::Log::Error("[ERROR] The effect table has no \"Data\" list; no effect will work");
-        out.OnLoaded();
-        return;
-    }
-    int index = 0;
-    for (const auto& e : *data)
-    {
-        try
+        int index = 0;
+        for (const auto& e : *data)
         {
-            out.Data.push_back(ReadEffect(e));
+            const int n = index++;
+            const std::string at = "Data[" + std::to_string(n) + "]";
+            try
+            {
+                FEffect f = ReadEffect(e);
+                Engine::RangeCheck rec(at + " (" + f.UID + ")", found);
+                f.Duration = rec.Float(e, "Duration", 0, EffectsConfigSO::MaxDuration, 0.0f);
+                rec.Count("FVals", f.FVals.size(), 0, EffectsConfigSO::MaxValues);
+                rec.Count("SVals", f.SVals.size(), 0, EffectsConfigSO::MaxValues);
+                for (std::size_t v = 0; v < f.FVals.size() && v < EffectsConfigSO::MaxValues; ++v)
+                {
+                    // The first value of a multiplying effect scales speed, radius or view.
+                    const bool factor = v == 0 && f.ImplUID.ends_with("_MF");
+                    rec.Number("FVals[" + std::to_string(v) + "]", f.FVals[v],
+                               factor ? EffectsConfigSO::MinFactor : -EffectsConfigSO::MaxValue,
+                               factor ? EffectsConfigSO::MaxFactor : EffectsConfigSO::MaxValue);
+                }
+                if (rec.Ok()) out.Data.push_back(std::move(f));
+            }
+            catch (const Pelorin::RecordError& err)
+            {
+                check.Problem("Effect record " + std::to_string(n) + " skipped: " + err.what());
+            }
         }
-        catch (const Pelorin::RecordError& err)
-        {
-            Engine::Log::Error("[ERROR] Effect record " + std::to_string(index) + " skipped: " + err.what());
-        }
-        ++index;
     }
     out.OnLoaded();
+    if (!problems)
+        for (std::size_t i = before; i < found.size(); ++i)
+            Engine::Log::Error("[ERROR] " + found[i]);
 }
 
 } // namespace Tarsel

@@ -2,6 +2,7 @@
 // configuration holder and shared read-only by every worm.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,8 +33,17 @@ struct FEffect
 };
 
 /// The effect table. Fill Data and call OnLoaded (FromJson does both); Get then finds records by UID.
+/// Ranges: at most MaxEffects records; Duration 0..MaxDuration seconds; at most MaxValues FVals and
+/// SVals; the first FVal of a multiplying effect ("..._MF") MinFactor..MaxFactor, every other FVal
+/// -MaxValue..MaxValue.
 struct EffectsConfigSO
 {
+    static constexpr std::size_t MaxEffects = 256;
+    static constexpr float MaxDuration = 3600;
+    static constexpr std::size_t MaxValues = 16;
+    static constexpr float MinFactor = 0.1f, MaxFactor = 10.0f;
+    static constexpr float MaxValue = 1000;
+
     std::vector<FEffect> Data;
 
     /// The record of `UID`, or null for an empty UID or one not in the table. The pointer stays valid
@@ -48,7 +58,8 @@ private:
 };
 
 /// Reads {"Data": [{"UID", "ImplUID", "bTicking", "Duration", "bUnique", "FVals", "SVals"}, ...]} and
-/// calls OnLoaded. A record of the wrong shape is logged and skipped; the others are kept.
-void FromJson(const Pelorin::Json& j, EffectsConfigSO& out);
+/// calls OnLoaded. A record of the wrong shape or with a value out of range is skipped; the others are
+/// kept. Problems go to `problems`, or without a list to the log as errors.
+void FromJson(const Pelorin::Json& j, EffectsConfigSO& out, std::vector<std::string>* problems = nullptr);
 
 } // namespace Tarsel

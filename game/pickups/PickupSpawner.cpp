@@ -1,9 +1,12 @@
 #include "game/pickups/PickupSpawner.h"
 
+#include <tuple>
+
 #include <algorithm>
 #include <cmath>
 
 #include "engine/assets/Assets.h"
+#include "engine/core/Ranges.h"
 #include "framework/core/ExtensionMethods.h"
 #include "framework/pool/PoolExtensionMethods.h"
 #include "framework/pool/TheObjectPool.h"
@@ -55,6 +58,23 @@ bool PickupSpawner::LoadValues(const std::string& Address)
                    GetGameObject().GetName());
         return false;
     }
+    return ApplyValues(*j, Address);
+}
+
+bool PickupSpawner::ApplyValues(const Pelorin::Json& values, const std::string& Address)
+{
+    const Pelorin::Json* j = &values;
+    if (!j->is_object())
+    {
+        Log::Error("[ERROR] Spawner values " + Address +
+                       " are not a JSON object; the component's values stay",
+                   GetGameObject().GetName());
+        return false;
+    }
+    // Kept to put back when the file holds a value out of range: half-read values are never used.
+    const auto before = std::tuple(ColliderRadius, InitialFoodFreeZoneRadiusAroundThePawn,
+                                   InitialFoodAmountAround, SpawnAheadScatterAngle, SpawnAheadRadiusFraction,
+                                   SpawnAheadAmount, BatchScatterRadius, AvailableBoostPickups);
     try
     {
         using namespace Pelorin::JsonRead;
@@ -84,7 +104,39 @@ bool PickupSpawner::LoadValues(const std::string& Address)
     }
     catch (const Pelorin::RecordError& e)
     {
-        Log::Error("[ERROR] Spawner values " + Address + ": " + e.what(), GetGameObject().GetName());
+        Log::Error("[ERROR] Spawner values " + Address + ": " + e.what() + "; the component's values stay",
+                   GetGameObject().GetName());
+        std::tie(ColliderRadius, InitialFoodFreeZoneRadiusAroundThePawn, InitialFoodAmountAround,
+                 SpawnAheadScatterAngle, SpawnAheadRadiusFraction, SpawnAheadAmount, BatchScatterRadius,
+                 AvailableBoostPickups) = before;
+        return false;
+    }
+    std::vector<std::string> problems;
+    Engine::RangeCheck check(Address, problems);
+    auto range = [&](const char* key, double x, double y, double lo, double hi, bool whole)
+    {
+        if (check.Number(std::string(key) + ".X", x, lo, hi, whole) &&
+            check.Number(std::string(key) + ".Y", y, lo, hi, whole) && y < x)
+            check.Problem(std::string("\"") + key + ".Y\" is below \"" + key + ".X\"");
+    };
+    check.Number("ColliderRadius", ColliderRadius, MinColliderRadius, MaxColliderRadius);
+    check.Number("InitialFoodFreeZoneRadiusAroundThePawn", InitialFoodFreeZoneRadiusAroundThePawn, 0,
+                 MaxColliderRadius);
+    range("InitialFoodAmountAround", InitialFoodAmountAround.X, InitialFoodAmountAround.Y, 0, MaxFoodAmount,
+          true);
+    range("SpawnAheadScatterAngle", SpawnAheadScatterAngle.X, SpawnAheadScatterAngle.Y, -180, 181, true);
+    range("SpawnAheadRadiusFraction", SpawnAheadRadiusFraction.X, SpawnAheadRadiusFraction.Y, 0, 1, false);
+    range("SpawnAheadAmount", SpawnAheadAmount.X, SpawnAheadAmount.Y, 0, MaxBatchAmount, true);
+    range("BatchScatterRadius", BatchScatterRadius.X, BatchScatterRadius.Y, 0, MaxColliderRadius, false);
+    check.Count("AvailableBoostPickups", AvailableBoostPickups.size(), 0, 64);
+    if (!check.Ok())
+    {
+        for (const std::string& p : problems)
+            Log::Error("[ERROR] Configuration: " + p + "; the spawner keeps its own values",
+                       GetGameObject().GetName());
+        std::tie(ColliderRadius, InitialFoodFreeZoneRadiusAroundThePawn, InitialFoodAmountAround,
+                 SpawnAheadScatterAngle, SpawnAheadRadiusFraction, SpawnAheadAmount, BatchScatterRadius,
+                 AvailableBoostPickups) = before;
         return false;
     }
     return true;

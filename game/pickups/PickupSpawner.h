@@ -43,6 +43,14 @@ public:
     PickupSpawner() { bReceivesUpdate = false; }
     PickupSpawner(const PickupSpawner&) = default;
 
+    /// Ranges of the values file (a value outside is logged and the component keeps its own values):
+    /// ColliderRadius MinColliderRadius..MaxColliderRadius, the free zone and batch scatter radius
+    /// 0..MaxColliderRadius, InitialFoodAmountAround 0..MaxFoodAmount, SpawnAheadAmount
+    /// 0..MaxBatchAmount, SpawnAheadScatterAngle -180..181, SpawnAheadRadiusFraction 0..1 (every
+    /// pair with Y >= X), at most 64 boost tags.
+    static constexpr float MinColliderRadius = 1, MaxColliderRadius = 1000;
+    static constexpr int MaxFoodAmount = 2000, MaxBatchAmount = 100;
+
     /// Radius of the circle at the camera size the match started with.
     float ColliderRadius = 60;
     /// No food of a first scatter lands closer than this to the player's worm.
@@ -99,6 +107,9 @@ public:
     void MovePickupAheadThePlayer(PickupItem* Item);
     /// Reads the scene values from a JSON asset; false (and an error) when it cannot be read.
     bool LoadValues(const std::string& Address);
+    /// Takes the values of a parsed values file (`Address` names it in messages); false (and an error
+    /// per problem) when one is of the wrong kind or out of range, and then none is taken.
+    bool ApplyValues(const Pelorin::Json& Values, const std::string& Address);
 
     void OnCreate() override;
     void OnTriggerEnd(Engine::Collider2D& other) override;

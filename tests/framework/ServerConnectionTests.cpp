@@ -1,6 +1,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "FrameworkTestSupport.h"
@@ -19,15 +20,18 @@ namespace
 std::string B64Url(std::string_view bytes)
 {
     std::string s = P::Base64::Encode(bytes);
-    for (char& c : s) c = c == '+' ? '-' : c == '/' ? '_' : c;
-    while (!s.empty() && s.back() == '=') s.pop_back();
+    for (char& c : s)
+        c = c == '+' ? '-' : c == '/' ? '_' : c;
+    while (!s.empty() && s.back() == '=')
+        s.pop_back();
     return s;
 }
 
 /// A token of the usual three parts whose payload expires at `exp`.
 std::string MakeToken(long long exp)
 {
-    return "eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9." + B64Url(R"({"sub":"player","exp":)" + std::to_string(exp) + "}") +
+    return "eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9." +
+           B64Url(R"({"sub":"player","exp":)" + std::to_string(exp) + "}") +
            ".SflKxwRJSMeKKF2QT4fwpMeJf36POk6yJV_adQssw5c";
 }
 
@@ -39,7 +43,8 @@ struct Outcome
     std::string Text;
     Conn::RequestResultCallback Callback()
     {
-        return [this](const std::string* r) {
+        return [this](const std::string* r)
+        {
             ++Calls;
             bNull = r == nullptr;
             if (r) Text = *r;
@@ -52,12 +57,13 @@ class ServerConnection : public PelorinTest::WorldTest
 protected:
     P::FrameworkSettings Saved;
     Conn* C = nullptr;
-    TestNet::HttpServer Server{[](const TestNet::Request& r) {
-        if (r.Target == "/api/missing") return TestNet::Reply(404, "nope");
-        if (r.Target == "/api/slow") return TestNet::Reply::NeverAnswer();
-        if (r.Target == "/broken") return TestNet::Reply(500, "down");
-        return TestNet::Reply(200, "answer to " + r.Method + " " + r.Target);
-    }};
+    TestNet::HttpServer Server{[](const TestNet::Request& r)
+                               {
+                                   if (r.Target == "/api/missing") return TestNet::Reply(404, "nope");
+                                   if (r.Target == "/api/slow") return TestNet::Reply::NeverAnswer();
+                                   if (r.Target == "/broken") return TestNet::Reply(500, "down");
+                                   return TestNet::Reply(200, "answer to " + r.Method + " " + r.Target);
+                               }};
 
     void SetUp() override
     {
@@ -181,10 +187,23 @@ TEST_F(ServerConnection, SlowServerTimesOutAsAConnectionError)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
-TEST_F(ServerConnection, PostCarriesJsonAndTheTokenOnlyWithABody)
+TEST_F(ServerConnection, PostCarriesJsonAndTheTokenOnlyWithABodyAndOnlyOverHttps)
 {
     const std::string token = MakeToken(4102444800); // 2100-01-01
     SetToken(token);
+    const std::string bearer = "Bearer " + token;
+    // Comparisons of the header never print it: a failure message must not carry the credential.
+    auto authorization = [&] { return Server.LastRequest()->Header("Authorization"); };
+
+    TestNet::Certificate cert;
+    ASSERT_TRUE(cert.Ok()) << "openssl could not make a certificate";
+    TestNet::TlsFront front(cert, Server.Port());
+    ASSERT_TRUE(front.Running()) << "python3 could not start the TLS front";
+    C->ServerType = Conn::EServerType::LOCAL;
+    C->LOCAL_SERVER_URL = front.Url("/api/");
+    P::FrameworkSettings s = P::FrameworkSettings::Get();
+    s.LocalServerCertificate = cert.CertFile();
+    P::FrameworkSettings::Set(s);
 
     Run(C->PostRequest("save", "1", std::nullopt, true, nullptr, nullptr));
     ASSERT_TRUE(Server.LastRequest());
@@ -197,10 +216,19 @@ TEST_F(ServerConnection, PostCarriesJsonAndTheTokenOnlyWithABody)
     Run(C->PostRequest("save", "1", R"({"a":"ж"})", true, nullptr, nullptr));
     EXPECT_EQ(Server.LastRequest()->Body, R"({"a":"ж"})");
     EXPECT_EQ(Server.LastRequest()->Header("Content-Type"), "application/json");
-    EXPECT_EQ(Server.LastRequest()->Header("Authorization"), "Bearer " + token);
+    EXPECT_TRUE(authorization() == bearer) << "the POST carries the configured token";
 
     Run(C->GetRequest("me", "1", true, nullptr, nullptr));
-    EXPECT_EQ(Server.LastRequest()->Header("Authorization"), "Bearer " + token);
+    EXPECT_TRUE(authorization() == bearer) << "the GET carries the configured token";
+
+    // Plain http: the token stays home, and so does the request that needs it.
+    C->ServerType = Conn::EServerType::RELEASE;
+    const std::size_t sent = Server.Requests().size();
+    Run(C->GetRequest("me", "1", true, nullptr, nullptr));
+    Run(C->PostRequest("save", "1", "{}", true, nullptr, nullptr));
+    EXPECT_EQ(Server.Requests().size(), sent);
+    EXPECT_EQ(
+        Logged("[ERROR] The server address is not https://; requests that carry the token are not sent"), 1u);
     EXPECT_FALSE(LogMentions(token.substr(37, 20))) << "the token never reaches the log";
 }
 
@@ -321,16 +349,22 @@ TEST_F(ServerConnection, LocalServerIsTrustedByItsOwnCertificate)
 TEST(FrameworkSettings, EnvironmentOverridesTheFile)
 {
     Engine::Log::SetConsoleEnabled(false);
+    // A token in the environment would override the file's; this test reads the file alone.
+    const char* envToken = std::getenv("TARSEL_SERVER_TOKEN");
+    const std::optional<std::string> savedToken =
+        envToken ? std::optional<std::string>(envToken) : std::nullopt;
+    ::unsetenv("TARSEL_SERVER_TOKEN");
     const P::FrameworkSettings saved = P::FrameworkSettings::Get();
     const std::string path = ::testing::TempDir() + "framework-settings-test.json";
-    std::ofstream(path) << R"({"ReleaseServerUrl":"https://file.example/api/","PingUrl":"https://ping.example/",)"
-                           R"("LocalServerCertificate":"Config/local.pem","ServerToken":7})";
+    std::ofstream(path)
+        << R"({"ReleaseServerUrl":"https://file.example/api/","PingUrl":"https://ping.example/",)"
+           R"("LocalServerCertificate":"Config/local.pem","ServerToken":7})";
     ::setenv("TARSEL_PING_URL", "https://env.example/", 1);
     P::FrameworkSettings::Reload(path);
     const P::FrameworkSettings& s = P::FrameworkSettings::Get();
     EXPECT_EQ(s.ReleaseServerUrl, "https://file.example/api/");
     EXPECT_EQ(s.PingUrl, "https://env.example/");
-    EXPECT_EQ(s.ServerToken, "") << "a value of the wrong type is ignored";
+    EXPECT_TRUE(s.ServerToken.empty()) << "a value of the wrong type is ignored";
     EXPECT_EQ(s.LocalServerCertificate, std::string(TARSEL_CONTENT_DIR) + "/Config/local.pem");
     ::unsetenv("TARSEL_PING_URL");
 
@@ -338,8 +372,9 @@ TEST(FrameworkSettings, EnvironmentOverridesTheFile)
     EXPECT_EQ(P::FrameworkSettings::Get().ReleaseServerUrl, "");
     P::FrameworkSettings::Reload();
     EXPECT_FALSE(P::FrameworkSettings::Get().PingUrl.empty()) << "the shipped file names a probe address";
-    EXPECT_TRUE(P::FrameworkSettings::Get().ServerToken.empty() || std::getenv("TARSEL_SERVER_TOKEN"))
+    EXPECT_TRUE(P::FrameworkSettings::Get().ServerToken.empty())
         << "no token is shipped in the settings file";
+    if (savedToken) ::setenv("TARSEL_SERVER_TOKEN", savedToken->c_str(), 1);
     P::FrameworkSettings::Set(saved);
 }
 

@@ -2,6 +2,8 @@
 // death forwarding and the effect subscription across end and revive.
 #include "tests/game/GameTestSupport.h"
 
+#include <cmath>
+
 #include "game/control/PlayerInput.h"
 #include "game/pickups/Effects.h"
 
@@ -36,8 +38,10 @@ protected:
     }
     void Keys(std::initializer_list<Key> held)
     {
-        for (Key k : {Key::W, Key::A, Key::S, Key::D}) Input::InjectKey(k, false);
-        for (Key k : held) Input::InjectKey(k, true);
+        for (Key k : {Key::W, Key::A, Key::S, Key::D})
+            Input::InjectKey(k, false);
+        for (Key k : held)
+            Input::InjectKey(k, true);
     }
     PointerJoystick* Stick = nullptr;
     PlayerController* Player = nullptr;
@@ -52,8 +56,11 @@ TEST_F(Controllers, KeyboardVectorIsNotNormalised)
         std::initializer_list<Key> Held;
         Vec2 Expected;
     };
-    const Case cases[] = {{{Key::W, Key::D}, {1, 1}}, {{Key::A, Key::D}, {0, 0}}, {{Key::S}, {0, -1}},
-                          {{Key::A, Key::W, Key::S}, {-1, 0}}, {{}, {0, 0}}};
+    const Case cases[] = {{{Key::W, Key::D}, {1, 1}},
+                          {{Key::A, Key::D}, {0, 0}},
+                          {{Key::S}, {0, -1}},
+                          {{Key::A, Key::W, Key::S}, {-1, 0}},
+                          {{}, {0, 0}}};
     for (const Case& c : cases)
     {
         Keys(c.Held);
@@ -108,7 +115,9 @@ TEST_F(Controllers, StartLengthIsTheConfiguredOneTimesTheCoefficientRoundedHalfT
         float Coef;
         int Expected;
     };
-    for (Case c : {Case{10, 1.25f, 12}, Case{10, 1.35f, 14}, Case{10, 1.0f, 10}, Case{3, 1.5f, 4}})
+    // A stored coefficient of any value gives a length a worm can have.
+    for (Case c : {Case{10, 1.25f, 12}, Case{10, 1.35f, 14}, Case{10, 1.0f, 10}, Case{10, std::nanf(""), 1},
+                   Case{10, -2.0f, 1}, Case{10, 1e30f, WormPointsSO::MaxLength}, Case{3, 1.5f, 4}})
     {
         Configs::I().PlayConfig.InitialTarselLength = c.Base;
         PlayerController::SetLengthCoefficientSource([coef = c.Coef] { return coef; });
@@ -129,10 +138,12 @@ TEST_F(Controllers, DeathIsForwardedOnceWhileAliveAndRefusedOnceDead)
 {
     int forwarded = 0;
     EventToken tok = EventToken::Make();
-    Player->EventOnWormDead.Add(tok, [&](PawnController* wc) {
-        EXPECT_EQ(wc, Player);
-        ++forwarded;
-    });
+    Player->EventOnWormDead.Add(tok,
+                                [&](PawnController* wc)
+                                {
+                                    EXPECT_EQ(wc, Player);
+                                    ++forwarded;
+                                });
     Worm->EventOnWormDead.Raise(Worm);
     EXPECT_EQ(forwarded, 1);
     Worm->bAlive = false;

@@ -2,11 +2,11 @@
 // the spawn rules, skins, bad configurations and determinism.
 #include "tests/game/GameTestSupport.h"
 
+#include "engine/assets/Assets.h"
 #include "game/match/MatchCamera.h"
 #include "game/match/MatchReport.h"
 #include "game/match/PlaygroundEnvironment.h"
 #include "game/match/PlaygroundInitialize.h"
-#include "engine/assets/Assets.h"
 #include "game/pickups/PickupItem.h"
 #include "game/pickups/PickupSpawner.h"
 #include "game/ui/UIPlayground.h"
@@ -24,13 +24,15 @@ protected:
         GameTest::SetUp();
         MatchReport::Reset();
         // The real skin list: the shop's skin items, loaded from the art's atlas.
-        MakeConfigs([](Configs& c) {
-            c.PlayConfig.TarselAmount = 4;
-            c.PlayConfig.InitialRoomScoreRange = {50, 51};
-            c.PlayConfig.NewAITarselScoreRange = {20, 30};
-            c.ShopSettings.ShopItems = {Item("Skin", "1"), Item("Resource", "SOFT"), Item("Skin", "12"),
-                                        Item("Skin", "no-such-skin")};
-        });
+        MakeConfigs(
+            [](Configs& c)
+            {
+                c.PlayConfig.TarselAmount = 4;
+                c.PlayConfig.InitialRoomScoreRange = {50, 51};
+                c.PlayConfig.NewAITarselScoreRange = {20, 30};
+                c.ShopSettings.ShopItems = {Item("Skin", "1"), Item("Resource", "SOFT"), Item("Skin", "12"),
+                                            Item("Skin", "no-such-skin")};
+            });
     }
     static ShopItemData Item(const char* type, const char* uid)
     {
@@ -74,7 +76,8 @@ TEST_F(Match, BuildsControllersPlayerFirstWithWormIdsByIndex)
         EXPECT_EQ(State().GetController(i), Ctrl(i));
     }
     EXPECT_EQ(WormOf(0)->CurrentScore, 0);
-    for (int i = 1; i < 4; ++i) EXPECT_EQ(WormOf(i)->CurrentScore, 50) << "AI worms start from the range";
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(WormOf(i)->CurrentScore, 50) << "AI worms start from the range";
     // Only the two skins with a head and a body are cached, in shop order; the tail may be missing.
     ASSERT_EQ(M().CachedSkins.size(), 2u);
     EXPECT_EQ(M().CachedSkins[0].UID, "1");
@@ -94,10 +97,12 @@ TEST_F(Match, FirstWormsTakeTheSpawnPointsInTurnFromTheRandomStart)
     ASSERT_EQ(n, 16);
     // The four worms took four points in turn; the next call continues from there, wrapping.
     std::vector<Vec3> points;
-    for (auto& p : env.AvailableSpawnPoints) points.push_back(p->GetTransform().Position());
+    for (auto& p : env.AvailableSpawnPoints)
+        points.push_back(p->GetTransform().Position());
     const int next = env.SpawnPointIndex % n;
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(WormOf(i)->GetTransform().Position(), points[static_cast<std::size_t>((next - 4 + i + n) % n)]);
+        EXPECT_EQ(WormOf(i)->GetTransform().Position(),
+                  points[static_cast<std::size_t>((next - 4 + i + n) % n)]);
     for (int i = 0; i < n + 2; ++i)
         EXPECT_EQ(env.GetSpawnPoint(), points[static_cast<std::size_t>((next + i) % n)]);
 }
@@ -107,7 +112,8 @@ TEST_F(Match, RespawnSkipsPointsWithin75UnitsOfThePlayer)
     ASSERT_NE(LoadArena(), nullptr);
     PlaygroundEnvironment& env = *M().Env;
     std::vector<Vec3> points;
-    for (auto& p : env.AvailableSpawnPoints) points.push_back(p->GetTransform().Position());
+    for (auto& p : env.AvailableSpawnPoints)
+        points.push_back(p->GetTransform().Position());
     // Points 1 and 2 are (-30, -90) and (30, -90); point 3 is (90, -90).
     env.RespawnPointIndex = 0;
     WormOf(0)->SetPOS({0, -90, 0});
@@ -116,7 +122,8 @@ TEST_F(Match, RespawnSkipsPointsWithin75UnitsOfThePlayer)
     EXPECT_EQ(env.GetRespawnPoint(), points[4]) << "the next respawn tries the next point first";
 
     // Every point within 75 units: the next spawn point in turn.
-    for (auto& p : env.AvailableSpawnPoints) p->GetTransform().SetPosition({1, 1, 0});
+    for (auto& p : env.AvailableSpawnPoints)
+        p->GetTransform().SetPosition({1, 1, 0});
     WormOf(0)->SetPOS({10, 10, 0});
     env.SpawnPointIndex = 5;
     EXPECT_EQ(env.GetRespawnPoint(), (Vec3{1, 1, 0}));
@@ -135,7 +142,8 @@ TEST_F(Match, AIWormOffScreenDiesIntoFoodAndComesBackInTheSameFrame)
     EXPECT_GE(ai->CurrentScore, 20);
     EXPECT_LT(ai->CurrentScore, 30);
     EXPECT_GT((ai->POS() - WormOf(0)->POS()).Length(), 75.0f);
-    EXPECT_GE(Ctrl(2)->CummulativeWormScore, ai->CurrentScore) << "the revived worm's score counts for its controller";
+    EXPECT_GE(Ctrl(2)->CummulativeWormScore, ai->CurrentScore)
+        << "the revived worm's score counts for its controller";
     EXPECT_TRUE(State().bRunning) << "AI deaths never stop the match";
     EXPECT_EQ(MatchReport::Get().AIDeaths, 1);
     EXPECT_EQ(MatchReport::Get().AIRevives, 1);
@@ -171,7 +179,8 @@ TEST_F(Match, AcceptedReviveTakesTheNextSpawnPointAndKeepsTheScore)
 
     PlaygroundEnvironment& env = *M().Env;
     const int nextIndex = env.SpawnPointIndex % env.SpawnPointCount();
-    const Vec3 nextPoint = env.AvailableSpawnPoints[static_cast<std::size_t>(nextIndex)]->GetTransform().Position();
+    const Vec3 nextPoint =
+        env.AvailableSpawnPoints[static_cast<std::size_t>(nextIndex)]->GetTransform().Position();
     M().OnReviveResult(true);
     EXPECT_TRUE(player->bAlive);
     EXPECT_TRUE(State().bRunning);
@@ -183,7 +192,8 @@ TEST_F(Match, AcceptedReviveTakesTheNextSpawnPointAndKeepsTheScore)
     StepSeconds(1.0f);
     EXPECT_TRUE(State().bRunning) << "a player back in play is not offered a revive any more";
     EXPECT_EQ(MatchReport::Get().GameOvers, 0);
-    EXPECT_GT(FindObjectsOfType<PickupFood>().size(), 0u) << "fresh food is scattered around the revived worm";
+    EXPECT_GT(FindObjectsOfType<PickupFood>().size(), 0u)
+        << "fresh food is scattered around the revived worm";
 }
 
 TEST_F(Match, WithoutAScreenTheOfferIsDeclinedAfterOneSecondAndTheArenaPlaysAgain)
@@ -199,7 +209,8 @@ TEST_F(Match, WithoutAScreenTheOfferIsDeclinedAfterOneSecondAndTheArenaPlaysAgai
     EXPECT_EQ(MatchReport::Get().GameOvers, 1);
     EXPECT_EQ(MatchReport::Get().PlayerBestScore, 70);
     // The game-over choice reloads the arena, which builds a new match.
-    for (int i = 0; i < 600 && !(Playground::Exist() && M().TarselState); ++i) Step();
+    for (int i = 0; i < 600 && !(Playground::Exist() && M().TarselState); ++i)
+        Step();
     ASSERT_TRUE(Playground::Exist());
     ASSERT_TRUE(M().TarselState);
     EXPECT_TRUE(State().bRunning);
@@ -275,8 +286,16 @@ TEST_F(Match, BadConfigurationStopsWithAMessageNamingWhatIsMissing)
 {
     const BadCase cases[] = {
         {"no worms", [](Configs& c) { c.PlayConfig.TarselAmount = 0; }, false, "TarselAmount is 0"},
-        {"no skins", [](Configs& c) { c.ShopSettings.ShopItems.clear(); }, false, "No worm skin could be loaded"},
+        {"no skins", [](Configs& c) { c.ShopSettings.ShopItems.clear(); }, false,
+         "No worm skin could be loaded"},
         {"no spawn points", [](Configs&) {}, true, "no spawn points"},
+        {"a value out of range",
+         [](Configs& c)
+         {
+             c.LoadProblems = {"Config/PlaygroundConfig.json: \"TarselAmount\" is 5000; it must be a whole "
+                               "number in 1..64"};
+         },
+         false, "TarselAmount\" is 5000; it must be a whole number in 1..64"},
     };
     for (const BadCase& c : cases)
     {
@@ -305,7 +324,8 @@ TEST_F(Match, BadConfigurationStopsWithAMessageNamingWhatIsMissing)
 
 TEST_F(Match, SameSeedPlaysTheSameMatch)
 {
-    auto play = [&] {
+    auto play = [&]
+    {
         World::Reset();
         Random::Seed(7);
         ConfigureArenaPhysics();

@@ -20,6 +20,15 @@ SS = 4
 
 # --- Canvas -----------------------------------------------------------------
 
+QUANTUM = 1.0 / 4096.0
+
+
+def quantize(a):
+    """Rounds to steps of QUANTUM, so float noise of a few units in the last place (which varies
+    with the processor's maths) is gone before values become coverage and pixels."""
+    return np.round(np.asarray(a, np.float32) * np.float32(1.0 / QUANTUM)) * np.float32(QUANTUM)
+
+
 class Canvas:
     def __init__(self, w, h, ss=SS):
         self.w, self.h, self.ss = w, h, ss
@@ -50,7 +59,7 @@ class Canvas:
 
     def coverage(self, d, soft=0.0):
         width = 1.0 / self.ss + soft
-        return np.clip(0.5 - d / width, 0.0, 1.0)
+        return quantize(np.clip(0.5 - quantize(d) / width, 0.0, 1.0))
 
     def over(self, alpha, color):
         """Composites color (a tuple or an HxWx3 field) with per-pixel alpha over the buffer."""
@@ -97,7 +106,7 @@ class Canvas:
     def image(self, scale=1):
         """The picture at (w, h) times scale; a canvas made with ss = SS * scale thus
         comes out scale times larger with the usual supersampling."""
-        data = np.clip(self.buf * 255.0 + 0.5, 0, 255).astype(np.uint8)
+        data = np.clip(quantize(self.buf) * 255.0 + 0.5, 0, 255).astype(np.uint8)
         big = Image.frombytes("RGBa", (data.shape[1], data.shape[0]), data.tobytes())
         small = big.resize((int(self.w * scale), int(self.h * scale)), Image.LANCZOS)
         return small.convert("RGBA")

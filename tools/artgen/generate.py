@@ -9,7 +9,19 @@ processes; the results are collected in a fixed order before anything is written
 """
 import argparse
 import os
+import platform
 import sys
+import warnings
+
+# numpy picks vectorised loops for the processor it runs on (AVX2, AVX-512 ...), and their float
+# results differ in the last bits, which is enough to move an edge pixel. Keeping numpy on its
+# baseline loops makes the output the same on every x86-64 machine. Set before numpy is imported;
+# features a machine lacks are only warned about, so the warning is silenced.
+_X86_DISPATCH = ("SSSE3 SSE41 POPCNT SSE42 AVX F16C FMA3 AVX2 AVX512F AVX512CD AVX512_KNL AVX512_KNM "
+                 "AVX512_SKX AVX512_CLX AVX512_CNL AVX512_ICL AVX512_SPR")
+if platform.machine().lower() in ("x86_64", "amd64"):
+    os.environ["NPY_DISABLE_CPU_FEATURES"] = _X86_DISPATCH
+warnings.filterwarnings("ignore", message="During parsing environment variable", category=RuntimeWarning)
 
 
 def _ensure_libraries():

@@ -1,8 +1,8 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Draws ns per segment and frame against segments from match benchmark runs.
 
     build/bench/bench_match --benchmark_format=json --benchmark_out=after.json --benchmark_out_format=json
-    python3 tools/perfplot/plot.py --out docs/performance.png before.json:Before after.json:After
+    tools/perfplot/plot.py --out docs/performance.png before.json:Before after.json:After
 
 Each input is a Google Benchmark JSON file written by bench_match, optionally followed by ":label".
 The BM_MatchFrame/<segments>/<per worm> runs (arena growing with the segments) are drawn as lines;

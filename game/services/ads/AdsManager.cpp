@@ -1,5 +1,7 @@
 #include "game/services/ads/AdsManager.h"
 
+#include <memory>
+
 #include "engine/app/Report.h"
 #include "framework/net/ServerConnection.h"
 #include "game/services/ads/AdMediationComp.h"
@@ -142,7 +144,11 @@ bool AdsManager::TryShowAd(IAdUsing* User, std::string_view Placement, bool bRew
     else
     {
         if (PingHandle) StopRoutine(PingHandle);
-        PingHandle = StartRoutine(PingRoutine());
+        // The check answers into state shared with the wait, which may go on without it (see
+        // MaxPingSeconds); a late answer then lands in state nobody reads any more.
+        auto answer = std::make_shared<std::optional<bool>>();
+        StartRoutine(Pelorin::ServerConnection::Ping([answer](bool ok) { *answer = ok; }));
+        PingHandle = StartRoutine(PingRoutine(answer));
     }
     return true;
 }
@@ -168,20 +174,19 @@ bool AdsManager::TryShowAd(EventToken Token, std::function<void(bool)> OnFinishA
     return TryShowAd(static_cast<IAdUsing*>(nullptr), Placement, bRewarded);
 }
 
-Routine AdsManager::PingRoutine()
+Routine AdsManager::PingRoutine(std::shared_ptr<std::optional<bool>> Answer)
 {
     const double start = Time::UnscaledTimeSinceStart();
-    bool bAnswered = false, bOnline = false;
-    co_await Pelorin::ServerConnection::Ping(
-        [&](bool ok)
+    // The wait's predicate captures only trivially copyable values: the parameter keeps the answer alive.
+    const std::optional<bool>* answer = Answer.get();
+    co_await Wait::Until(
+        [answer, start]
         {
-            bAnswered = true;
-            bOnline = ok;
+            const double waited = Time::UnscaledTimeSinceStart() - start;
+            return waited >= MaxPingSeconds || (answer->has_value() && waited >= MinPingSeconds);
         });
-    const double left = MinPingSeconds - (Time::UnscaledTimeSinceStart() - start);
-    if (left > 0) co_await Wait::UnscaledSeconds(static_cast<float>(left));
     PingHandle = {};
-    OnPingComplete(bAnswered && bOnline);
+    OnPingComplete(answer->value_or(false));
 }
 
 void AdsManager::OnPingComplete(bool HasInternet)

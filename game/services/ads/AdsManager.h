@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,9 +58,11 @@ public:
     static constexpr int AdsSpeedUpSeconds = 1800;
     /// Finished matches needed before the first interstitial.
     static constexpr int MinGamesForInterstitial = 4;
-    /// The reachability check takes at least this long (real seconds), so a run's frames do not depend
-    /// on how fast the network answers.
-    static constexpr float MinPingSeconds = 0.25f;
+    /// The reachability check takes at least this long and at most MaxPingSeconds, both counted in the
+    /// game's unscaled time (real time in a window), so a headless run's frames do not depend on how fast
+    /// the network answers; an answer that has not come by then counts as no internet.
+    static constexpr double MinPingSeconds = 0.25;
+    static constexpr double MaxPingSeconds = 3.0;
 
     // Placement names.
     static constexpr const char* PlacementInter = "inter";
@@ -143,7 +146,7 @@ public:
 private:
     bool IsReadyFor(bool bRewarded) const;
     void OnPingComplete(bool HasInternet);
-    Engine::Routine PingRoutine();
+    Engine::Routine PingRoutine(std::shared_ptr<std::optional<bool>> Answer);
     void AdMediation_OnFinishAds(bool bFlag);
     void AdMediation_OnAdLoaded(bool bIsRewarded);
     void AdMediation_OnInterDismissed();

@@ -55,11 +55,12 @@ TEST(InputKeys, NamesRoundTripAndAliases)
         const char* Name;
         Key Expected;
     };
-    const Case cases[] = {{"a", Key::A},          {"W", Key::W},           {"space", Key::Space},
-                          {"Return", Key::Enter}, {"esc", Key::Escape},    {"F12", Key::F12},
-                          {"Left", Key::Left},    {"Backspace", Key::Backspace}, {"7", Key::Num7},
-                          {"nope", Key::None},    {"", Key::None}};
-    for (const Case& c : cases) EXPECT_EQ(Input::KeyFromName(c.Name), c.Expected) << c.Name;
+    const Case cases[] = {
+        {"a", Key::A},        {"W", Key::W},       {"space", Key::Space}, {"Return", Key::Enter},
+        {"esc", Key::Escape}, {"F12", Key::F12},   {"Left", Key::Left},   {"Backspace", Key::Backspace},
+        {"7", Key::Num7},     {"nope", Key::None}, {"", Key::None}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Input::KeyFromName(c.Name), c.Expected) << c.Name;
     for (int k = 1; k < static_cast<int>(Key::Count); ++k)
     {
         Key key = static_cast<Key>(k);
@@ -174,9 +175,15 @@ TEST_F(InputTest, ScriptSkipsBadLinesNamingThem)
         {"1 text", "text needs something to type"},
         {"1 wheel up", "wheel needs one number"},
         {"2", "missing command"},
+        {"2000000 tap 1 2", "time 2e+06 is beyond 1000000 seconds"},
+        {"1 hold A 1e9", "hold needs a key and a number of seconds in 0..3600"},
+        {"1 tap 1e30 2", "tap needs X Y"},
+        {"1 tap 0.5f 20f", "tap needs X Y"},
+        {"1 wheel 1e9", "wheel needs one number in -100..100"},
     };
     std::string text = "0.1 tap 10 10\n";
-    for (const Case& c : cases) text += std::string(c.Line) + "\n";
+    for (const Case& c : cases)
+        text += std::string(c.Line) + "\n";
     text += "9 key A down\n";
     InputScript s;
     EXPECT_EQ(s.Parse(text, "bad.txt"), 3) << "the good lines around the bad ones still play";
@@ -185,6 +192,18 @@ TEST_F(InputTest, ScriptSkipsBadLinesNamingThem)
         const std::string where = "bad.txt:" + std::to_string(i + 2) + ": " + cases[i].Says;
         EXPECT_EQ(Log::CountContaining(where), 1u) << where;
     }
+}
+
+TEST_F(InputTest, ScriptOfGarbageLogsAFewLinesAndACount)
+{
+    std::string text;
+    for (int i = 0; i < 5000; ++i)
+        text += "nonsense\n";
+    text += "1 key A down\n";
+    InputScript s;
+    EXPECT_EQ(s.Parse(text, "junk.txt"), 1);
+    EXPECT_EQ(Log::CountContaining("junk.txt:"), size_t(InputScript::MaxReportedBadLines) + 1);
+    EXPECT_EQ(Log::CountContaining("junk.txt: 4980 more lines could not be read"), 1u);
 }
 
 TEST_F(InputTest, ScriptReplaysOnTimeThroughTheInputState)

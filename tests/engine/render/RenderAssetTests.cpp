@@ -2,6 +2,7 @@
 #include "RenderTestUtil.h"
 
 #include <fstream>
+#include <iterator>
 
 using namespace RenderTest;
 
@@ -155,6 +156,41 @@ TEST_F(RenderAssets, LoadTextureCachesByPathAndFailsOnce)
 
     WriteText(dir.File("junk.png"), "not an image");
     EXPECT_FALSE(R.LoadTexture(dir.File("junk.png")));
+}
+
+TEST_F(RenderAssets, OversizedPngHeadersAreRefusedBeforeDecoding)
+{
+    TempDir dir;
+    // A real small PNG whose header is then edited to claim another size.
+    const std::string png = dir.File("small.png");
+    WritePng(png, 2, 2, [](int, int) { return Green; });
+    std::string bytes;
+    {
+        std::ifstream in(png, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    auto claiming = [&](uint32_t w, uint32_t h)
+    {
+        std::string b = bytes;
+        for (int i = 0; i < 4; ++i)
+        {
+            b[16 + i] = static_cast<char>(w >> (24 - 8 * i));
+            b[20 + i] = static_cast<char>(h >> (24 - 8 * i));
+        }
+        const std::string path = dir.File(std::to_string(w) + "x" + std::to_string(h) + ".png");
+        WriteText(path, b);
+        return path;
+    };
+    for (auto [w, h] : {std::pair<uint32_t, uint32_t>{60000, 60000}, {8193, 1}, {1, 0xFFFFFFFFu}, {0, 4}})
+    {
+        const std::string path = claiming(w, h);
+        Log::ClearCapture();
+        EXPECT_FALSE(R.LoadTexture(path)) << path;
+        EXPECT_EQ(Log::CountContaining("its header claims " + std::to_string(w) + " x " + std::to_string(h)),
+                  1u)
+            << path;
+    }
+    EXPECT_TRUE(R.IsValid(R.LoadTexture(png)));
 }
 
 TEST_F(RenderAssets, MakeTextureRejectsDataOfTheWrongSize)

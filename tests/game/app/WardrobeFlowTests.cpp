@@ -1,17 +1,29 @@
 // The wardrobe and the shop in the running game: the lobby shows both buttons, a skin bought with
-// coins is worn by the lobby worm and by the player's worm in the next match, and the purchase is
-// still there after a restart.
+// coins is worn by the lobby worm and by the player's worm in the next match, the purchase is still
+// there after a restart, and the autopilot buys the cheapest skin it can afford before it plays.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/components/Rendering.h"
+#include "engine/net/Http.h"
+#include "framework/core/FrameworkSettings.h"
 #include "game/app/LobbyGameMode.h"
+#include "game/control/Autopilot.h"
+#include "game/services/ads/AdsManager.h"
+#include "game/services/ads/AdsSettings.h"
+#include "game/services/ads/StandInAdService.h"
+#include "game/services/ads/UIAdCard.h"
 #include "game/ui/UIPlayground.h"
 #include "game/ui/UIUserBoosts.h"
 #include "game/ui/lobby/UILobby.h"
+#include "game/ui/shop/ShopReport.h"
 #include "game/ui/shop/UIShop.h"
 #include "game/ui/wardrobe/UIBuySkinButton.h"
 #include "game/ui/wardrobe/WardrobePanel.h"
 #include "game/worm/LobbyWorm.h"
+#include "tests/engine/net/TestHttpServer.h"
 #include "tests/game/app/AppTestSupport.h"
 
 using namespace Engine;
@@ -30,6 +42,23 @@ protected:
         StepSeconds(0.8f);
     }
     int Soft() { return RootUser().Inv->GetUserItem("Resource", "SOFT")->Amount; }
+    /// The rewarded card opens once the reachability check has answered (in real time).
+    void WaitForCard(const UIAdCard& card)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!card.IsOpen() && std::chrono::steady_clock::now() < end)
+        {
+            Http::Poll();
+            Step();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    void StepUnscaled(float seconds)
+    {
+        const double end = Time::UnscaledTimeSinceStart() + seconds - 1e-6;
+        while (Time::UnscaledTimeSinceStart() < end)
+            Step();
+    }
 };
 } // namespace
 
@@ -81,18 +110,72 @@ TEST_F(WardrobeFlow, BoughtSkinIsWornInTheLobbyAndTheNextMatchAndSurvivesARestar
     EXPECT_EQ(Lobby().WardrobePanel->BuySkinButton->View(), UIBuySkinButton::EView::Selected);
 }
 
-TEST_F(WardrobeFlow, ShopOpensFromTheLobbyWithThePowerUpRow)
+TEST_F(WardrobeFlow, ShopTileGrantsItsRewardAfterAWatchedAdvertisementOnly)
 {
+    AdsSettings ads;
+    ads.LoadDelaySeconds = 0.2f;
+    ads.RewardedSeconds = 2;
+    AdsSettings::Set(ads);
+    // The reachability check is refused at once by a port nobody listens on.
+    const Pelorin::FrameworkSettings saved = Pelorin::FrameworkSettings::Get();
+    Pelorin::FrameworkSettings fs = saved;
+    fs.PingUrl = "http://127.0.0.1:" + std::to_string(TestNet::UnusedPort()) + "/";
+    Pelorin::FrameworkSettings::Set(fs);
     ToLobby();
     Tap(*Lobby().ShopButton);
     StepSeconds(0.7f);
     UIShop& shop = *Lobby().UIShop;
-    EXPECT_TRUE(shop.IsOpened);
-    EXPECT_EQ(shop.Instances.size(), UIServices::Hooks().TryShowAd ? 5u : 0u)
-        << "advertisement tiles only with an advertisement service";
+    ASSERT_TRUE(shop.IsOpened);
+    ASSERT_EQ(shop.Instances.size(), 5u) << "the advertisement service runs: every offer is a tile";
     ASSERT_NE(shop.UserBoosts.Get(), nullptr);
     EXPECT_EQ(shop.UserBoosts->Views.size(), 4u) << "the four starting power-ups";
-    Tap(*Find(shop.GetGameObject(), "Card/CloseButton"));
-    StepSeconds(0.5f);
-    EXPECT_FALSE(shop.IsOpened);
+    UIAdCard& card = *TarselGame::I().Ads->GetComponent<StandInAdService>()->Card();
+    GameObject& coins = *shop.Instances[0];
+
+    // Closed before the reward: nothing.
+    Tap(coins);
+    WaitForCard(card);
+    ASSERT_TRUE(card.IsOpen());
+    card.CloseButton->Click();
+    Step(2);
+    EXPECT_EQ(Soft(), 250);
+    EXPECT_TRUE(coins.GetComponent<Button>()->IsInteractable());
+
+    // Watched to the end: the coins, and the tile can be taken again.
+    StepUnscaled(1.0f);
+    Tap(coins);
+    WaitForCard(card);
+    ASSERT_TRUE(card.IsOpen());
+    StepUnscaled(2.5f);
+    card.CloseButton->Click();
+    Step(2);
+    EXPECT_EQ(Soft(), 400);
+    EXPECT_TRUE(coins.GetComponent<Button>()->IsInteractable());
+    EXPECT_EQ(ShopReport::Get().AdOffersGranted.back(), "shop_coins");
+    Http::AbortAll();
+    AdsSettings::Set(AdsSettings{});
+    Pelorin::FrameworkSettings::Set(saved);
+}
+
+TEST_F(WardrobeFlow, AutopilotBuysTheCheapestAffordableSkinThenPlays)
+{
+    ToLobby();
+    RootUser().Inv->Add(Pelorin::Item("Resource", "SOFT", 1400),
+                        true); // 1650: one 1500 skin or three 500 ones
+    ShopReport::Get() = {};
+    Ref<Autopilot> pilot(Autopilot::Install());
+    WardrobePanel& w = *Lobby().WardrobePanel;
+    bool bClosedBeforePlay = true;
+    for (int i = 0; i < 60 * 30 && pilot; ++i)
+    {
+        pilot->Drive();
+        if (LobbyGameMode::Exist() && LobbyGameMode::I().IsLeaving()) bClosedBeforePlay &= !w.IsPanelShown;
+        Step();
+        Input::BeginFrame();
+    }
+    EXPECT_EQ(ShopReport::Get().SkinsBought, (std::vector<std::string>{"2 for 500 SOFT"}))
+        << "one skin a lobby visit, the cheapest first";
+    EXPECT_EQ(RootUser().Data.ActiveSkin, "2");
+    EXPECT_NE(Scenes::ActiveName(), "Lobby") << "then it plays";
+    EXPECT_TRUE(bClosedBeforePlay) << "the wardrobe was closed before the match";
 }

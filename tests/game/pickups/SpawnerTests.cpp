@@ -234,4 +234,17 @@ TEST_F(Spawner, ShippedSceneValuesAreReadAndSane)
     for (const std::string& tag : S->AvailableBoostPickups)
         EXPECT_TRUE(Templates::Exists(PickupTemplates::BoostTemplate(tag))) << tag;
     EXPECT_FALSE(S->LoadValues("Config/NoSuchFile.json"));
+
+    // A value out of range is named with its range and none of the file's values are taken.
+    const float radius = S->ColliderRadius;
+    for (const char* bad :
+         {R"({"ColliderRadius":0,"SpawnAheadAmount":{"X":1,"Y":2}})", R"({"ColliderRadius":-5})",
+          R"({"SpawnAheadAmount":{"X":1,"Y":100000}})", R"({"SpawnAheadRadiusFraction":{"X":0.9,"Y":0.2}})"})
+    {
+        Log::ClearCapture();
+        EXPECT_FALSE(S->ApplyValues(*Pelorin::JsonRead::Parse(bad), "values.json")) << bad;
+        EXPECT_EQ(Log::CountContaining("[ERROR] Configuration: values.json: \""), 1u) << bad;
+        EXPECT_EQ(S->ColliderRadius, radius) << bad;
+        EXPECT_EQ(S->SpawnAheadAmount.Y, 10) << bad;
+    }
 }

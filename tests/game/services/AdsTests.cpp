@@ -147,20 +147,39 @@ TEST_F(AdsFlow, SecondRequestWhileOneRunsIsRefusedSoOneAdPaysOnce)
 
 TEST_F(AdsFlow, ReachabilityAnswerIsRecordedAndNeverBlocksTheShow)
 {
-    TestNet::HttpServer server{[](const TestNet::Request&) { return TestNet::Reply(200, ""); }};
+    TestNet::HttpServer server{[](const TestNet::Request& r)
+                               {
+                                   if (r.Target == "/silent") return TestNet::Reply::NeverAnswer();
+                                   return TestNet::Reply(200, "");
+                               }};
     StartAds();
-    for (bool bReachable : {false, true})
+    struct Case
     {
-        SCOPED_TRACE(bReachable ? "reachable" : "unreachable");
+        const char* Name;
+        std::string Url;
+        bool bOnline;
+    };
+    const Case cases[] = {
+        {"refused", Pelorin::FrameworkSettings::Get().PingUrl, false},
+        {"answers", server.Url("/"), true},
+        // A check that never answers counts as offline once its time is up, in game time: the frames
+        // of a headless run never wait for the network.
+        {"never answers", server.Url("/silent"), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
         Pelorin::FrameworkSettings fs = Pelorin::FrameworkSettings::Get();
-        if (bReachable) fs.PingUrl = server.Url("/");
+        fs.PingUrl = c.Url;
         Pelorin::FrameworkSettings::Set(fs);
         User.Calls.clear();
+        const double asked = Time::UnscaledTimeSinceStart();
         ASSERT_TRUE(Ads->TryShowAd(&User, "revive", true));
         EXPECT_FALSE(Ads->AnalyticsInfo->HasInternet) << "unknown until the check answers";
         ASSERT_TRUE(WaitForCard());
+        EXPECT_LE(Time::UnscaledTimeSinceStart() - asked, AdsManager::MaxPingSeconds + 0.1);
         ASSERT_TRUE(Ads->AnalyticsInfo);
-        EXPECT_EQ(Ads->AnalyticsInfo->HasInternet, bReachable);
+        EXPECT_EQ(Ads->AnalyticsInfo->HasInternet, c.bOnline);
         CloseCard();
         EXPECT_EQ(User.Calls, Strings{"finish:false"});
         Frames(Settings.LoadDelaySeconds + 0.1f);
