@@ -38,13 +38,6 @@ bool Usable(const Button* b)
 {
     return b && b->IsActiveAndEnabled() && b->IsInteractable();
 }
-
-constexpr float PlayRetrySeconds = 3.0f;
-
-bool LobbyGameModeLeaving()
-{
-    return LobbyGameMode::Exist() && LobbyGameMode::I().IsLeaving();
-}
 } // namespace
 
 Autopilot::Autopilot(const Autopilot& o)
@@ -296,10 +289,11 @@ void Autopilot::DriveLobby()
     {
         Input::InjectPointer(PointerPhase::Up, at);
         TapPhase = 2;
-        SincePlayTap = 0;
+        SinceTap = 0;
     }
-    else if ((SincePlayTap += Time::UnscaledDeltaTime()) > PlayRetrySeconds && !LobbyGameModeLeaving())
-        TapPhase = 0;
+    else if ((SinceTap += Time::DeltaTime()) > RetapSeconds &&
+             !(LobbyGameMode::Exist() && LobbyGameMode::I().IsLeaving()))
+        TapPhase = 0; // the tap was taken by something above the button (a pop-up, an advertisement)
 }
 
 void Autopilot::Drive()

@@ -9,9 +9,10 @@
 // (boosts before food), and wander otherwise. It answers the screens a match opens through their buttons: on
 // the revive offer it pays when it can (unless it is saving its coins for a skin it lacks), watches the
 // advertisement once per match when it cannot, and otherwise declines; on the game-over panel it goes to the
-// lobby when the player can afford a skin they lack, and otherwise plays again. In the lobby it buys a skin
-// in the wardrobe when it can afford one, then taps the play button after a short look around. All its
-// randomness comes from the shared random source.
+// lobby when the player can afford a skin they lack, and otherwise plays again. In the lobby, while it saves
+// for a skin, it takes the shop's coin offer, buys the cheapest skin it can afford in the wardrobe, then
+// taps the play button after a short look around (again when a pop-up took the tap). All its randomness
+// comes from the shared random source.
 #pragma once
 
 #include <vector>
@@ -85,8 +86,9 @@ private:
     bool bUsedAdRevive = false;
     float LobbyUpFor = 0;
     int TapPhase = 0;
-    /// Seconds since the tap on play ended; a tap the button never saw (a pop-up took it) is retried.
-    float SincePlayTap = 0;
+    /// Seconds since the play tap; a tap that did not leave the lobby is made again after RetapSeconds.
+    float SinceTap = 0;
+    static constexpr float RetapSeconds = 3.0f;
     /// Buys a skin in the wardrobe first when the player can afford one.
     WardrobeShopper Shopper;
     std::vector<Engine::Collider2D*> Seen;

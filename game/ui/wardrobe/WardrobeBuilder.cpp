@@ -46,11 +46,10 @@ UITabs* BuildTabs(Transform& band)
         outline->GetGameObject().SetActive(false);
         tab->SelectedOutline = &outline->GetGameObject();
         RectTransform* inner = Rect("Inner", t, Center, {}, {220, 90});
-        Image* dot = Picture("Rarity", inner->GetTransform(), "Icon_Dot", Center, {-86, 0}, {30, 30},
-                             RarityColors[std::size_t(i)]);
-        (void)dot;
-        LocLabel("Label", inner->GetTransform(), RaritySids[std::size_t(i)], Center, {14, 0}, {170, 70},
-                 {.Size = 36, .Outline = 2, .MinSize = 20});
+        Picture("Rarity", inner->GetTransform(), "Icon_Dot", Center, {-92, 0}, {24, 24},
+                RarityColors[std::size_t(i)]);
+        LocLabel("Label", inner->GetTransform(), RaritySids[std::size_t(i)], Center, {12, 0}, {188, 70},
+                 {.Size = 36, .Outline = 2, .MinSize = 24});
         tab->InnerImage = &inner->GetGameObject();
         tabs->Tabs[std::size_t(i)] = tab;
     }

@@ -7,6 +7,8 @@
 #include "game/ui/UIServices.h"
 #include "game/ui/lobby/UILobby.h"
 #include "game/ui/shop/ShopServices.h"
+#include "game/ui/shop/UIShop.h"
+#include "game/ui/shop/UIShopItem.h"
 #include "game/ui/wardrobe/UIBuySkinButton.h"
 #include "game/ui/wardrobe/UITabs.h"
 #include "game/ui/wardrobe/WardrobePanel.h"
@@ -62,6 +64,43 @@ bool WardrobeShopper::Step(UILobby& Lobby, float DeltaTime)
     Wait = StepDelay;
     switch (Phase)
     {
+    case EPhase::ShopDecide:
+    {
+        Phase = EPhase::Decide;
+        Wait = 0;
+        UIShop* shop = Lobby.UIShop.Get();
+        GameObject* shopOpener = Lobby.ShopButton.Get();
+        Button* open = shopOpener ? shopOpener->GetComponent<Button>() : nullptr;
+        if (AffordableSkin() || !SavingForASkin() || !shop || !open || !open->IsActiveAndEnabled())
+            return true;
+        for (const auto& tile : shop->Instances)
+            if (UIShopItem* item = tile ? tile->GetComponent<UIShopItem>() : nullptr)
+                if (item->bForAds && item->SIData &&
+                    item->SIData->ItemWithPrice.Data.UID == Constants::Inv::Soft)
+                    CoinTile = item->MainButton;
+        if (!CoinTile) return true;
+        Log::Info("Autopilot opens the shop for the coin offer", "Autopilot");
+        open->Click();
+        Phase = EPhase::ShopTap;
+        Wait = StepDelay * 2;
+        return true;
+    }
+    case EPhase::ShopTap:
+        if (Button* b = CoinTile.Get()) b->Click();
+        Watched = 0;
+        Phase = EPhase::ShopWatch;
+        return true;
+    case EPhase::ShopWatch:
+        // The tile's button comes back once the advertisement has ended (or could not start).
+        Watched += StepDelay;
+        if ((CoinTile && CoinTile->IsInteractable()) || !CoinTile || Watched > MaxAdSeconds)
+            Phase = EPhase::ShopClose;
+        return true;
+    case EPhase::ShopClose:
+        if (UIShop* shop = Lobby.UIShop.Get()) shop->Close();
+        Phase = EPhase::Decide;
+        Wait = StepDelay * 2;
+        return true;
     case EPhase::Decide:
     {
         const ShopItemData* skin = AffordableSkin();

@@ -1,12 +1,20 @@
-// WardrobeShopper: the autopilot's visit to the wardrobe in the lobby. When the player holds enough
-// soft currency for a skin they lack, it opens the wardrobe with its button, opens the skin's tab,
-// browses to the cheapest such skin with the arrow, buys it with the buy button and closes the
-// wardrobe, pausing between steps as a person would. It works only through the screen's controls.
+// WardrobeShopper: the autopilot's visit to the shop and the wardrobe in the lobby. While it saves for
+// a skin it cannot afford yet, it opens the shop, takes the coin offer (watching its advertisement)
+// and closes the shop. When the player then holds enough soft currency for a skin they lack, it opens
+// the wardrobe with its button, opens the skin's tab, browses to the cheapest such skin with the
+// arrow, buys it with the buy button and closes the wardrobe, pausing between steps as a person
+// would. It works only through the screens' controls.
 #pragma once
 
 #include <string>
 
+#include "engine/Engine.h"
 #include "game/app/ConfigAssets.h"
+
+namespace Engine
+{
+class Button;
+}
 
 namespace Tarsel
 {
@@ -29,16 +37,26 @@ public:
     bool Step(UILobby& Lobby, float DeltaTime);
 
 private:
+    /// Longest wait for the coin offer's advertisement to end.
+    static constexpr float MaxAdSeconds = 40.0f;
+
     enum class EPhase
     {
+        ShopDecide,
+        ShopTap,
+        ShopWatch,
+        ShopClose,
         Decide,
         OpenTab,
         Browse,
         Close,
         Done
     };
-    EPhase Phase = EPhase::Decide;
-    float Wait = 0;
+    EPhase Phase = EPhase::ShopDecide;
+    float Watched = 0;
+    Engine::Ref<Engine::Button> CoinTile;
+    /// The lobby is looked at for a moment first (its screens finish starting meanwhile).
+    float Wait = 1.0f;
     std::string Target;
     int Target_Rarity = 0;
     int Steps = 0;

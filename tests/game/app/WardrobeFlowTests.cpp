@@ -179,3 +179,34 @@ TEST_F(WardrobeFlow, AutopilotBuysTheCheapestAffordableSkinThenPlays)
     EXPECT_NE(Scenes::ActiveName(), "Lobby") << "then it plays";
     EXPECT_TRUE(bClosedBeforePlay) << "the wardrobe was closed before the match";
 }
+
+TEST_F(WardrobeFlow, AutopilotShortOfCoinsTakesTheCoinOfferThenBuys)
+{
+    AdsSettings ads;
+    ads.LoadDelaySeconds = 0.2f;
+    ads.RewardedSeconds = 2;
+    AdsSettings::Set(ads);
+    const Pelorin::FrameworkSettings saved = Pelorin::FrameworkSettings::Get();
+    Pelorin::FrameworkSettings fs = saved;
+    fs.PingUrl = "http://127.0.0.1:" + std::to_string(TestNet::UnusedPort()) + "/";
+    Pelorin::FrameworkSettings::Set(fs);
+    ToLobby();
+    RootUser().Inv->Add(Pelorin::Item("Resource", "SOFT", 100), true); // 350: short of the 500 of skin 2
+    ShopReport::Get() = {};
+    TarselGame::I().Ads->GetComponent<StandInAdService>()->Card()->bAutoplay = true;
+    Ref<Autopilot> pilot(Autopilot::Install());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (pilot && std::chrono::steady_clock::now() < end)
+    {
+        Http::Poll();
+        pilot->Drive();
+        Step();
+        Input::BeginFrame();
+    }
+    EXPECT_EQ(ShopReport::Get().AdOffersGranted, (std::vector<std::string>{"shop_coins"}));
+    EXPECT_EQ(ShopReport::Get().SkinsBought, (std::vector<std::string>{"2 for 500 SOFT"}));
+    EXPECT_NE(Scenes::ActiveName(), "Lobby") << "then it plays";
+    Http::AbortAll();
+    AdsSettings::Set(AdsSettings{});
+    Pelorin::FrameworkSettings::Set(saved);
+}
