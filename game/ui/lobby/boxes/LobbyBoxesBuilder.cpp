@@ -176,7 +176,7 @@ UIDailyGifts* BuildDailyGifts(Transform& slots)
 
 UIHotDeals* BuildHotDeals(Transform& offers, UIDailyGifts& gifts)
 {
-    Image* back = Picture("HotDeals", offers, "Panel", Center, {0, 10}, {260, 600}, Color{1, 1, 1, 0.55f});
+    Image* back = Picture("HotDeals", offers, "Panel", Center, {0, -45}, {260, 600}, Color{1, 1, 1, 0.55f});
     back->bPreserveAspect = false;
     Transform& c = back->GetTransform();
     auto* deals = back->GetGameObject().AddComponent<UIHotDeals>();
