@@ -1,5 +1,7 @@
 #include "game/ui/BigPanel.h"
 
+#include "engine/ui/Selectable.h"
+
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 
@@ -18,6 +20,7 @@ void BigPanel::Open()
     SetContentInput(false);
     GetGameObject().SetActive(true);
     IsOpened = true;
+    ShowOrder = NextShowOrder();
     CanvasGroup* bg = BackgroundCGroup.Get();
     if (!bg)
     {
@@ -64,6 +67,11 @@ void BigPanel::FinishClose()
 void BigPanel::OnDestroy()
 {
     if (CanvasGroup* bg = BackgroundCGroup.Get()) Tweens::KillTarget(bg);
+}
+
+Engine::Button* BigPanel::GetBackButton() const
+{
+    return CloseButton.Get();
 }
 
 } // namespace Tarsel
