@@ -1,9 +1,8 @@
 #include "game/ui/BigPanel.h"
 
-#include "engine/ui/Selectable.h"
-
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Selectable.h"
 
 namespace Tarsel
 {
