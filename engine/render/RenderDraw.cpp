@@ -60,13 +60,35 @@ void RenderServer::DrawSprite(const SpriteDraw& d)
     const float x1 = x0 + size.X, y1 = y0 + size.Y;
     const Vec2 scale{d.FlipX ? -d.Scale.X : d.Scale.X, d.FlipY ? -d.Scale.Y : d.Scale.Y};
 
+    if (d.Mode == DrawMode::Simple)
+    {
+        // Culled before anything is turned: a circle around the pivot holds the rotated quad.
+        const float k = CameraMath::PixelsPerUnit(p.Cam, ScreenSize());
+        const float hx = std::max(std::fabs(x0), std::fabs(x1)) * std::fabs(scale.X);
+        const float hy = std::max(std::fabs(y0), std::fabs(y1)) * std::fabs(scale.Y);
+        const float r = k * std::sqrt(hx * hx + hy * hy) + 1.0f;
+        const Vec2 o = CameraMath::WorldToScreen(p.Cam, ScreenSize(), d.Position);
+        if (o.X + r <= 0 || o.Y + r <= 0 || o.X - r >= p.ScreenW || o.Y - r >= p.ScreenH)
+        {
+            ++p.Building.Culled;
+            return;
+        }
+    }
     const size_t mark = p.WorldIdx.size();
     GeometrySink sink(p.Verts, p.WorldIdx);
     sink.Transform = WorldAffine(p.Cam, ScreenSize(), d.Position, d.AngleDegrees, scale);
     sink.Tint = Pack(d.Tint);
     sink.Cull = p.ScreenRect();
     p.SetTexel(sink, p.LastTexel);
-    p.UseRun(true, tex, BlendId(d.Blend), SortKey(d.SortingLayer, d.SortingOrder));
+    // An opaque image drawn untinted and unrotated replaces the pixels below it: when it covers the
+    // screen nothing below is drawn, and a tiled fill (a floor) is copied instead of blended, which
+    // the software renderer does several times faster. Small sprites keep the shared blend so that
+    // they stay in one batch with their neighbours.
+    const uint64_t key = SortKey(d.SortingLayer, d.SortingOrder);
+    const bool upright = sink.Transform.B == 0 && sink.Transform.C == 0;
+    const bool opaque = d.Blend == BlendMode::Alpha && p.bLastOpaque && sink.Tint.A == 255 && upright;
+    p.UseRun(true, tex, opaque && d.Mode == DrawMode::Tiled ? uint8_t{BlendCopy} : BlendId(d.Blend), key);
+    bool complete = true;
     switch (d.Mode)
     {
     case DrawMode::Simple:
@@ -82,12 +104,23 @@ void RenderServer::DrawSprite(const SpriteDraw& d)
     case DrawMode::Tiled:
     {
         Rect visible = LocalBounds(sink.Transform, sink.Cull);
-        if (!EmitTiled(sink, x0, y0, x1, y1, uv, native.X, native.Y, visible, Impl::MaxTilesPerDraw))
+        complete = EmitTiled(sink, x0, y0, x1, y1, uv, native.X, native.Y, visible, Impl::MaxTilesPerDraw);
+        if (!complete)
             p.WarnOnce("too-many-tiles", LogLevel::Warning,
                        "A tiled sprite needs more than " + std::to_string(Impl::MaxTilesPerDraw) +
                            " visible tiles; the rest are not drawn. Use a larger tile or a smaller area.");
         break;
     }
+    }
+    if (opaque && complete && d.Mode != DrawMode::Sliced && (!p.bCovered || key > p.CoverKey))
+    {
+        const Vec2 a = sink.Transform.Apply({x0, y0}), b = sink.Transform.Apply({x1, y1});
+        if (std::min(a.X, b.X) <= 0 && std::min(a.Y, b.Y) <= 0 && std::max(a.X, b.X) >= p.ScreenW &&
+            std::max(a.Y, b.Y) >= p.ScreenH)
+        {
+            p.bCovered = true;
+            p.CoverKey = key;
+        }
     }
     p.FinishDraw(true, mark, sink);
 }

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace Engine
@@ -24,7 +26,7 @@ std::atomic<uint32_t> GNextGeneration{1};
 
 SDL_BlendMode ToSdlBlend(uint8_t b)
 {
-    return b == BlendAdd ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    return b == BlendAdd ? SDL_BLENDMODE_ADD : (b == BlendCopy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 }
 } // namespace
 
@@ -453,6 +455,8 @@ void RenderServer::BeginFrame(const CameraState& camera)
     p.ClipStack.clear();
     p.Clips.clear();
     p.CurrentClip = -1;
+    p.CoverKey = 0;
+    p.bCovered = false;
     p.Building = {};
 }
 
@@ -485,9 +489,12 @@ void RenderServer::Impl::BuildBatches()
 {
     Batches.clear();
     SortedIdx.clear();
-    SortA.resize(WorldRuns.size());
+    SortA.clear();
     for (size_t i = 0; i < WorldRuns.size(); ++i)
-        SortA[i] = {WorldRuns[i].Key, static_cast<uint32_t>(i)};
+        if (!bCovered || WorldRuns[i].Key >= CoverKey)
+            SortA.push_back({WorldRuns[i].Key, static_cast<uint32_t>(i)});
+        else
+            ++Building.Culled;
     RadixSortStable(SortA, SortB);
     for (const SortEntry& e : SortA)
     {
@@ -497,15 +504,76 @@ void RenderServer::Impl::BuildBatches()
         SortedIdx.Append(WorldIdx.data() + r.IndexStart, r.IndexCount);
         Batches.back().Count += r.IndexCount;
     }
-    bool firstUi = true;
-    for (const Run& r : UiRuns)
+    // UI draws keep their submission order where they overlap. A run may join any batch of its
+    // texture, blend and clip that is not drawn before an earlier run it overlaps on screen, so
+    // texts and images side by side (rows of a list, icons beside labels) share two batches
+    // instead of alternating. Overlaps are looked for among the last runs only; anything older
+    // counts as overlapping.
+    constexpr size_t Window = 64;
+    const size_t firstUi = Batches.size();
+    UiRunBatch.resize(UiRuns.size());
+    UiRunBox.resize(UiRuns.size());
+    UiRunMaxBatch.resize(UiRuns.size());
+    const Vertex* v = Verts.data();
+    for (size_t i = 0; i < UiRuns.size(); ++i)
     {
-        Batch* last = (!firstUi && !Batches.empty()) ? &Batches.back() : nullptr;
-        if (last && last->Tex == r.Tex && last->Blend == r.Blend && last->Clip == r.Clip)
-            last->Count += r.IndexCount;
-        else
-            Batches.push_back({r.Tex, r.Blend, r.Clip, true, r.IndexStart, r.IndexCount});
-        firstUi = false;
+        const Run& r = UiRuns[i];
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (uint32_t k = r.IndexStart; k < r.IndexStart + r.IndexCount; ++k)
+        {
+            const Vertex& q = v[UiIdx[k]];
+            x0 = std::min(x0, q.X);
+            y0 = std::min(y0, q.Y);
+            x1 = std::max(x1, q.X);
+            y1 = std::max(y1, q.Y);
+        }
+        UiRunBox[i] = {x0, y0, x1 - x0, y1 - y0};
+        // The first batch this run may join: after every batch holding an earlier run it overlaps.
+        size_t lowest = firstUi;
+        const size_t from = i > Window ? i - Window : 0;
+        if (from > 0) lowest = UiRunMaxBatch[from - 1];
+        for (size_t j = from; j < i; ++j)
+        {
+            const Rect& o = UiRunBox[j];
+            if (x0 < o.X + o.W && o.X < x1 && y0 < o.Y + o.H && o.Y < y1)
+                lowest = std::max<size_t>(lowest, UiRunBatch[j]);
+        }
+        size_t join = SIZE_MAX;
+        for (size_t k = Batches.size(); k > lowest; --k)
+        {
+            const Batch& b = Batches[k - 1];
+            if (b.Tex == r.Tex && b.Blend == r.Blend && b.Clip == r.Clip)
+            {
+                join = k - 1;
+                break;
+            }
+        }
+        if (join == SIZE_MAX)
+        {
+            join = Batches.size();
+            Batches.push_back({r.Tex, r.Blend, r.Clip, true, 0, 0});
+        }
+        Batches[join].Count += r.IndexCount;
+        UiRunBatch[i] = static_cast<uint32_t>(join);
+        UiRunMaxBatch[i] = std::max<uint32_t>(i ? UiRunMaxBatch[i - 1] : 0, UiRunBatch[i]);
+    }
+    // Indices of each UI batch in one block after the world's, runs in submission order.
+    uint32_t start = static_cast<uint32_t>(SortedIdx.size());
+    BatchFill.assign(Batches.size(), 0);
+    for (size_t k = firstUi; k < Batches.size(); ++k)
+    {
+        Batches[k].Start = start;
+        start += Batches[k].Count;
+    }
+    SortedIdx.resize(start);
+    for (size_t i = 0; i < UiRuns.size(); ++i)
+    {
+        const Run& r = UiRuns[i];
+        const uint32_t k = UiRunBatch[i];
+        if (r.IndexCount)
+            std::memcpy(SortedIdx.data() + Batches[k].Start + BatchFill[k], UiIdx.data() + r.IndexStart,
+                        r.IndexCount * sizeof(int));
+        BatchFill[k] += r.IndexCount;
     }
 }
 
@@ -531,7 +599,7 @@ void RenderServer::Impl::SubmitBatches()
                 SDL_RenderSetClipRect(Renderer, &r);
             }
         }
-        const int* idx = (b.bUi ? UiIdx.data() : SortedIdx.data()) + b.Start;
+        const int* idx = SortedIdx.data() + b.Start;
         if (b.Tex)
             SDL_SetTextureBlendMode(b.Tex, ToSdlBlend(b.Blend));
         else

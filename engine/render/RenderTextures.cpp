@@ -166,6 +166,17 @@ TextureId RenderServer::Impl::AddTexture(const uint32_t* argb, int w, int h, int
     TextureEntry e;
     e.W = w;
     e.H = h;
+    e.bOpaque = true;
+    for (int yy = 0; yy < h && e.bOpaque; ++yy)
+    {
+        const uint32_t* row = argb + static_cast<size_t>(yy) * pitchPixels;
+        for (int xx = 0; xx < w; ++xx)
+            if ((row[xx] >> 24) != 0xFFu)
+            {
+                e.bOpaque = false;
+                break;
+            }
+    }
     int page = -1, px = 0, py = 0;
     if (w <= MaxAtlasedSide && h <= MaxAtlasedSide && AllocateOnPage(w + 2, h + 2, page, px, py))
     {
@@ -242,6 +253,7 @@ bool RenderServer::Impl::ResolveSprite(const Sprite& sprite, SDL_Texture*& tex, 
     {
         tex = WhiteTexture(uv);
         LastTexel = Pages.empty() ? Vec2{} : Vec2{1.0f / PageSize, 1.0f / PageSize};
+        bLastOpaque = false;
         bool hasRect = sprite.PixelRect.W > 0 && sprite.PixelRect.H > 0;
         pixelSize = hasRect ? Vec2{sprite.PixelRect.W, sprite.PixelRect.H} : Vec2{1, 1};
         return true;
@@ -261,6 +273,7 @@ bool RenderServer::Impl::ResolveSprite(const Sprite& sprite, SDL_Texture*& tex, 
           y1 = std::clamp(r.Y + r.H, 0.0f, static_cast<float>(e->H));
     tex = e->Tex;
     LastTexel = {e->InvW, e->InvH};
+    bLastOpaque = e->bOpaque;
     pixelSize = {r.W, r.H};
     uv.U0 = (e->X + x0) * e->InvW;
     uv.U1 = (e->X + x1) * e->InvW;

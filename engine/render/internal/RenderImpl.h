@@ -69,6 +69,7 @@ struct RenderServer::Impl
         int X = 0, Y = 0;         ///< position inside the SDL texture
         int W = 0, H = 0;         ///< size of the image
         float InvW = 0, InvH = 0; ///< 1 / size of the SDL texture
+        bool bOpaque = false;     ///< every pixel has full alpha: drawn untinted, it can be copied
     };
     struct AtlasPage
     {
@@ -107,7 +108,8 @@ struct RenderServer::Impl
         sink.TexelU = texel.X;
         sink.TexelV = texel.Y;
     }
-    Vec2 LastTexel; ///< UV size of one texel of the texture ResolveSprite last returned
+    Vec2 LastTexel;           ///< UV size of one texel of the texture ResolveSprite last returned
+    bool bLastOpaque = false; ///< the image ResolveSprite last returned has no transparent pixel
     std::string ResolvePath(const std::string& path) const;
 
     // ---- Fonts and glyphs ----------------------------------------------------------------------
@@ -175,7 +177,7 @@ struct RenderServer::Impl
         uint8_t Blend = 0;
         int Clip = -1;
         bool bUi = false;
-        uint32_t Start = 0;
+        uint32_t Start = 0; ///< into SortedIdx
         uint32_t Count = 0;
     };
     bool bInFrame = false;
@@ -184,9 +186,16 @@ struct RenderServer::Impl
     std::vector<Run> WorldRuns, UiRuns;
     std::vector<RenderInternal::SortEntry> SortA, SortB;
     std::vector<Batch> Batches;
-    std::vector<int> ClipStack; ///< indices into Clips
-    std::vector<Rect> Clips;    ///< every clip pushed this frame, already intersected with its parent
+    std::vector<uint32_t> UiRunBatch;    ///< the batch each UI run joined
+    std::vector<Rect> UiRunBox;          ///< screen box of each UI run
+    std::vector<uint32_t> UiRunMaxBatch; ///< the highest batch among UI runs up to this one
+    std::vector<uint32_t> BatchFill;     ///< per batch: indices placed so far
+    std::vector<int> ClipStack;          ///< indices into Clips
+    std::vector<Rect> Clips; ///< every clip pushed this frame, already intersected with its parent
     int CurrentClip = -1;
+    /// World draws sorted below this key are hidden by an opaque draw covering the whole screen.
+    uint64_t CoverKey = 0;
+    bool bCovered = false;
     FrameStats Stats, Building;
 
     bool CheckInFrame(const char* what);
@@ -213,7 +222,8 @@ struct RenderServer::Impl
 enum : uint8_t
 {
     BlendAlpha = 0,
-    BlendAdd = 1
+    BlendAdd = 1,
+    BlendCopy = 2 ///< opaque pixels replace what is below (alpha blending would give the same)
 };
 
 /// Affine from world units to screen pixels for the camera, with the draw's rotation, scale and flips.

@@ -534,3 +534,70 @@ TEST_F(HeadlessRender, FramesWithoutPixelsStillCountEverything)
     EXPECT_EQ(At(270, 480), Color::Clear()); // no frame was drawn
     EXPECT_FALSE(R.SaveScreenshot(TempDir().File("none.png")));
 }
+
+TEST_F(HeadlessRender, OpaqueFloorOverTheWholeScreenHidesWhatIsBelowIt)
+{
+    // A plane below a tiled, opaque floor: where the floor covers the screen the plane is not drawn
+    // at all; where it leaves screen uncovered, or lets the plane show through, the plane is drawn.
+    struct Case
+    {
+        const char* Name;
+        Vec2 Corner, Size;
+        float Alpha;
+        bool bPlaneHidden;
+    } cases[] = {
+        {"covers the screen", {-3, -6}, {6, 12}, 1.0f, true},
+        {"leaves a margin", {-2, -4}, {4, 8}, 1.0f, false},
+        {"translucent tint", {-3, -6}, {6, 12}, 0.5f, false},
+    };
+    TextureId floor = Solid(Green, 8, 8);
+    TextureId plane = Solid(Red, 8, 8);
+    std::vector<int> culled;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        R.BeginFrame(Cam);
+        R.DrawSprite({.Image = Unit(plane, 20), .Position = {0, 0, 0}, .SortingLayer = -2});
+        R.DrawSprite({.Image = R.WholeSprite(floor, 8, {0, 0}),
+                      .Position = {c.Corner, 0},
+                      .Size = c.Size,
+                      .Tint = {1, 1, 1, c.Alpha},
+                      .SortingLayer = -1,
+                      .Mode = DrawMode::Tiled});
+        R.EndFrame();
+        culled.push_back(R.LastFrameStats().Culled);
+        if (c.Alpha == 1.0f)
+        {
+            EXPECT_TRUE(Near(At(270, 480), Green));
+        }
+        EXPECT_TRUE(Near(At(2, 2), c.bPlaneHidden ? Green : (c.Alpha == 1.0f ? Red : Color{0.5f, 0.5f, 0, 1}),
+                         0.03f));
+    }
+    // The same tiles are culled with or without the tint; the hidden plane's draw comes on top.
+    EXPECT_EQ(culled[0], culled[2] + 1);
+}
+
+TEST_F(HeadlessRender, UiDrawsSideBySideShareBatchesAndOverlapsKeepTheirOrder)
+{
+    // Two images with textures of their own (too large for the shared page), drawn alternately.
+    TextureId a = Solid(Red, 600, 8), b = Solid(Blue, 600, 8);
+    R.BeginFrame(Cam);
+    for (int row = 0; row < 5; ++row)
+    {
+        const float y = 10 + 40.0f * row;
+        R.DrawUiSprite({.Image = R.WholeSprite(a), .ScreenRect = {10, y, 100, 30}});
+        R.DrawUiSprite({.Image = R.WholeSprite(b), .ScreenRect = {200, y, 100, 30}});
+    }
+    // Red, then blue over it (both join their rows), then red over both: it needs a third batch.
+    R.DrawUiSprite({.Image = R.WholeSprite(a), .ScreenRect = {10, 400, 100, 100}});
+    R.DrawUiSprite({.Image = R.WholeSprite(b), .ScreenRect = {50, 400, 100, 100}});
+    R.DrawUiSprite({.Image = R.WholeSprite(a), .ScreenRect = {90, 400, 100, 100}});
+    R.EndFrame();
+    EXPECT_EQ(R.LastFrameStats().DrawCalls, 3);
+    EXPECT_TRUE(Near(At(50, 175), Red));
+    EXPECT_TRUE(Near(At(250, 175), Blue));
+    EXPECT_TRUE(Near(At(30, 450), Red));
+    EXPECT_TRUE(Near(At(70, 450), Blue));
+    EXPECT_TRUE(Near(At(120, 450), Red));
+    EXPECT_TRUE(Near(At(170, 450), Red));
+}
