@@ -8,6 +8,7 @@
 #include "framework/core/TimerFormat.h"
 #include "framework/items/Inventory.h"
 #include "framework/locale/Locale.h"
+#include "framework/locale/LocaleText.h"
 #include "framework/meta/lootbox/LootBoxController.h"
 #include "framework/ui/UILocale.h"
 #include "game/app/Configs.h"
@@ -168,6 +169,10 @@ void UIBoxView::UpdateProgress()
     }
     if (GameObject* e = EmptyMark.Get()) e->SetActive(box == nullptr);
     Text* text = StateText.Get();
+    // Only "Open" follows the language through its label binding; timers are redrawn instead.
+    if (text)
+        if (auto* lt = text->GetGameObject().GetComponent<Pelorin::LocaleText>())
+            lt->Label = Engine::Ref<Engine::Component>();
     // The time plate carries the countdown; an empty slot shows only its frame.
     if (Transform* plate = text ? text->GetTransform().Parent() : nullptr; plate && plate != &GetTransform())
         plate->GetGameObject().SetActive(box != nullptr);
@@ -192,7 +197,7 @@ void UIBoxView::UpdateProgress()
                             .SetTarget(a->GetTransform());
             }
         }
-        if (text) text->SetText(Pelorin::Locale::GetText("SID_OPEN"));
+        if (text) Pelorin::UILocale::Bind(*text, "SID_OPEN");
         break;
     case State::OPENING:
         if (GetGameObject().ActiveInHierarchy()) Countdown = StartRoutine(TimerRoutine());
