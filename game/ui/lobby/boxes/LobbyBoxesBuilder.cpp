@@ -69,6 +69,8 @@ struct TextStyle
     bool bBold = true;
     float Outline = 0;
     float MinSize = 0;
+    /// Long texts break into lines instead of shrinking (with MinSize: the size is picked for the lines).
+    bool bWrap = false;
 };
 
 Text* Label(std::string_view name, Transform& parent, std::string_view text, Vec2 anchor, Vec2 pos, Vec2 size,
@@ -81,7 +83,7 @@ Text* Label(std::string_view name, Transform& parent, std::string_view text, Vec
     t->Tint = style.Tint;
     t->bBold = style.bBold;
     t->Alignment = TextAnchor::MiddleCenter;
-    t->bWrap = false;
+    t->bWrap = style.bWrap;
     t->bRaycastTarget = false;
     if (style.Outline > 0)
     {
@@ -161,10 +163,11 @@ UIDailyGifts* BuildDailyGifts(Transform& slots)
     UIBoxView* supply = BoxTile("DailyGift", c, {-372, -5}, false);
     supply->bKeepShownWhenEmpty = false;
     gifts->SupplyBoxView = supply;
-    Image* ribbon = Picture("Caption", c, "Ribbon_Blue", Top, {-372, 4}, {220, 52});
+    // Tall enough for a caption on two lines ("Ежедневный подарок") at a readable size.
+    Image* ribbon = Picture("Caption", c, "Ribbon_Blue", Top, {-372, 14}, {232, 78});
     ribbon->bPreserveAspect = false;
-    LocLabel("Label", ribbon->GetTransform(), "SID_SUPPLY_1", Center, {0, 4}, {200, 44},
-             {.Size = 28, .Outline = 2, .MinSize = 16});
+    LocLabel("Label", ribbon->GetTransform(), "SID_SUPPLY_1", Center, {0, 4}, {212, 66},
+             {.Size = 24, .Outline = 2, .MinSize = 16, .bWrap = true});
     for (int i = 0; i < 3; ++i)
     {
         UIBoxView* v = BoxTile("Slot" + std::to_string(i + 1), c, {-124.0f + 248.0f * float(i), -5}, true);
@@ -180,10 +183,11 @@ UIHotDeals* BuildHotDeals(Transform& offers, UIDailyGifts& gifts)
     back->bPreserveAspect = false;
     Transform& c = back->GetTransform();
     auto* deals = back->GetGameObject().AddComponent<UIHotDeals>();
-    Image* rib = Picture("Ribbon", c, "Ribbon_Blue", Top, {0, 18}, {280, 76});
+    // Tall enough for a title on two lines ("Горячие предложения") at a readable size.
+    Image* rib = Picture("Ribbon", c, "Ribbon_Blue", Top, {0, 26}, {284, 100});
     rib->bPreserveAspect = false;
-    LocLabel("Title", rib->GetTransform(), "SID_HOT_DEALS", Center, {0, 5}, {240, 54},
-             {.Size = 34, .Outline = 3, .MinSize = 20});
+    LocLabel("Title", rib->GetTransform(), "SID_HOT_DEALS", Center, {0, 5}, {250, 84},
+             {.Size = 34, .Outline = 3, .MinSize = 26, .bWrap = true});
 
     // The supply crate: a countdown while it refills, a watch-ad badge once it is ready.
     Image* crateHit = Picture("SupplyCrate", c, "White", Top, {0, -148}, {240, 190}, Color::Clear());
