@@ -184,7 +184,7 @@ UIHotDeals* BuildHotDeals(Transform& offers, UIDailyGifts& gifts)
     Transform& c = back->GetTransform();
     auto* deals = back->GetGameObject().AddComponent<UIHotDeals>();
     // Tall enough for a title on two lines ("Горячие предложения") at a readable size.
-    Image* rib = Picture("Ribbon", c, "Ribbon_Blue", Top, {0, 26}, {284, 100});
+    Image* rib = Picture("Ribbon", c, "Ribbon_Blue", Top, {0, 6}, {284, 100});
     rib->bPreserveAspect = false;
     LocLabel("Title", rib->GetTransform(), "SID_HOT_DEALS", Center, {0, 5}, {250, 84},
              {.Size = 34, .Outline = 3, .MinSize = 26, .bWrap = true});
