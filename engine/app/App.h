@@ -5,7 +5,7 @@
 //   2. World::Step(dt): start pass, physics, OnUpdate, routines, tweens, OnLateUpdate, end of frame
 //   3. rendering (windowed: every frame; headless: only frames with a screenshot due)
 //   4. screenshots, pacing
-// Quit (window closed, Escape in a window, frame/time limit, SIGTERM, SIGINT or SIGHUP): OnAppPause(true)
+// Quit (window closed, frame/time limit, SIGTERM, SIGINT or SIGHUP): OnAppPause(true)
 // reaches every component, preferences are flushed, the report is written, the exit status is 0.
 #pragma once
 

@@ -66,4 +66,9 @@ void BigPanel::OnCloseStart()
             });
 }
 
+Engine::Button* BigPanel::GetBackButton() const
+{
+    return CloseButton.Get();
+}
+
 } // namespace Pelorin

@@ -27,6 +27,7 @@ public:
     bool DeleteOnClose = false;
 
     bool IsDeleteOnClose() const override { return DeleteOnClose; }
+    Engine::Button* GetBackButton() const override;
 
     void OnStart() override;
     void OnDestroy() override;

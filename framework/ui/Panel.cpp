@@ -8,7 +8,14 @@ void Panel::Show()
     if (IsShowingAnim || IsClosingAnim) return;
     IsPanelShown = true;
     IsShowingAnim = true;
+    ShowOrder = NextShowOrder();
     OnShowStart();
+}
+
+uint64_t Panel::NextShowOrder()
+{
+    static uint64_t Openings = 0;
+    return ++Openings;
 }
 
 void Panel::Close()

@@ -12,6 +12,11 @@
 #include "engine/Engine.h"
 #include "framework/ui/IPanel.h"
 
+namespace Engine
+{
+class Button;
+}
+
 namespace Pelorin
 {
 
@@ -30,6 +35,9 @@ public:
     bool IsClosingAnim = false;
     /// Shown and not yet finished closing.
     bool IsPanelShown = false;
+    /// When the panel was last opened, counting openings of all panels (0: never); the newest open
+    /// panel is the one on top.
+    uint64_t ShowOrder = 0;
 
     void Show() override;
     void Close() override;
@@ -41,6 +49,12 @@ public:
 
     /// True when the panel should be destroyed after closing (by whoever opened it).
     virtual bool IsDeleteOnClose() const { return false; }
+    /// Open for the player: opening or shown, not closing.
+    virtual bool IsOpenToPlayer() const { return IsPanelShown && !IsClosingAnim; }
+    /// The control that closes the panel or goes back from it; null when it has none.
+    virtual Engine::Button* GetBackButton() const { return nullptr; }
+    /// The next value for ShowOrder.
+    static uint64_t NextShowOrder();
 
 protected:
     virtual void OnShowStart() {}

@@ -97,4 +97,9 @@ void PopupPanel::OnCloseFinish()
     Panel::OnCloseFinish();
 }
 
+Engine::Button* PopupPanel::GetBackButton() const
+{
+    return CloseButton.Get();
+}
+
 } // namespace Pelorin

@@ -41,6 +41,7 @@ public:
     float BackgroundAlpha = 0.82f;
 
     bool IsDeleteOnClose() const override { return DeleteOnClose; }
+    Engine::Button* GetBackButton() const override;
 
     void OnStart() override;
     void OnDestroy() override;

@@ -184,6 +184,11 @@ void TarselGame::InstallHooks()
     {
         if (LobbyGameMode::Exist()) LobbyGameMode::I().IncreaseLength();
     };
+    boxes.AdBusy = []
+    {
+        const AdsManager* ads = TarselGame::Exist() ? TarselGame::I().Ads.Get() : nullptr;
+        return ads && ads->IsBusy();
+    };
     boxes.FlyReward = [](Vec3 From, const Pelorin::Item& Reward)
     {
         if (!LobbyGameMode::Exist()) return;

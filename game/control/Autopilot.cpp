@@ -294,7 +294,8 @@ void Autopilot::DriveLobby()
     if (!Usable(play)) return;
     LobbyUpFor += Time::DeltaTime();
     if (LobbyUpFor < LobbyDelay) return;
-    if (LobbyBoxes::AutoplayStep()) return; // ready boxes are opened before the next match
+    // Ready boxes are opened before the next match (never in the middle of the tap on play).
+    if (TapPhase == 0 && LobbyBoxes::AutoplayStep()) return;
     const RectTransform* r = play->GetComponent<RectTransform>();
     if (!r) return;
     const Vec2 at = r->ScreenRect().Center();

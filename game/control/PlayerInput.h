@@ -8,8 +8,9 @@
 
 namespace Engine
 {
+class InputField;
 class Joystick;
-}
+} // namespace Engine
 
 namespace Tarsel
 {
@@ -38,9 +39,10 @@ private:
     Engine::Vec2 Value{};
 };
 
-/// Escape on a desktop answers the match screen's open pop-up as its way back does: the revive offer
-/// is declined, the game-over panel goes back (to the lobby; an arena on its own plays again). It
-/// waits for a pop-up to finish opening, and does nothing while nothing is open.
+/// Escape on a desktop answers the match screen's open pop-up as its way back does: an advertisement
+/// card is closed once its close button shows, the revive offer is declined, the game-over panel goes
+/// back (to the lobby; an arena on its own plays again). It waits for a pop-up to finish opening, and
+/// does nothing while nothing is open.
 class EscapeKey : public Engine::ComponentT<EscapeKey>
 {
 public:
@@ -50,6 +52,29 @@ public:
     /// True when a press found a pop-up to answer.
     bool AnswerOpenPopup();
     void OnUpdate() override;
+};
+
+/// Escape on a desktop in the lobby presses the way back of the topmost open panel, as a tap on it
+/// would: the advertisement card's close button (only while it shows; closing a rewarded ad early
+/// earns nothing), the review prompt's "Later", else the close button of the newest open panel
+/// (settings, statistics, wardrobe, shop, box pop-ups). A panel still opening, or whose button cannot
+/// be tapped yet, takes the press and does nothing. While the name is edited Escape belongs to the
+/// field (it restores the name). With nothing open it does nothing.
+class LobbyEscapeKey : public Engine::ComponentT<LobbyEscapeKey>
+{
+public:
+    LobbyEscapeKey() = default;
+    LobbyEscapeKey(const LobbyEscapeKey&) = default;
+
+    /// The lobby's name field (scene data; optional).
+    Engine::Ref<Engine::InputField> NameField;
+
+    /// True when a press found something open to answer.
+    bool AnswerTopPanel();
+    void OnUpdate() override;
+
+private:
+    bool bEditedLastFrame = false;
 };
 
 namespace PlayerInput

@@ -24,6 +24,7 @@
 #include "game/app/TarselGame.h"
 #include "game/app/User.h"
 #include "game/control/Autopilot.h"
+#include "game/control/PlayerInput.h"
 #include "game/scenes/GameScenes.h"
 #include "game/services/analytics/Analytics.h"
 #include "game/ui/UIKit.h"
@@ -496,6 +497,7 @@ void BuildLobby()
     Transform& f = frame->GetTransform();
 
     lobby->NameField = BuildNameField(f);
+    screen.AddComponent<LobbyEscapeKey>()->NameField = lobby->NameField;
     lobby->UIResources = BuildCounter(f);
     Label("Logo", f, "TARSEL", Top, {0, -250}, {900, 200},
           {.Size = 150, .Tint = Palette::Yellow, .Outline = 7});

@@ -2,6 +2,7 @@
 
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Selectable.h"
 
 namespace Tarsel
 {
@@ -18,6 +19,7 @@ void BigPanel::Open()
     SetContentInput(false);
     GetGameObject().SetActive(true);
     IsOpened = true;
+    ShowOrder = NextShowOrder();
     CanvasGroup* bg = BackgroundCGroup.Get();
     if (!bg)
     {
@@ -64,6 +66,11 @@ void BigPanel::FinishClose()
 void BigPanel::OnDestroy()
 {
     if (CanvasGroup* bg = BackgroundCGroup.Get()) Tweens::KillTarget(bg);
+}
+
+Engine::Button* BigPanel::GetBackButton() const
+{
+    return CloseButton.Get();
 }
 
 } // namespace Tarsel

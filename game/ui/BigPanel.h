@@ -7,8 +7,9 @@
 
 namespace Engine
 {
+class Button;
 class CanvasGroup;
-}
+} // namespace Engine
 
 namespace Tarsel
 {
@@ -22,10 +23,14 @@ public:
     Engine::Ref<Engine::CanvasGroup> InnerCGroup;
     Engine::Ref<Engine::CanvasGroup> BackgroundCGroup;
     bool IsOpened = false;
+    /// The screen's close control (scene data; optional).
+    Engine::Ref<Engine::Button> CloseButton;
 
     /// Ignored while open.
     void Open();
     void Close() override;
+    bool IsOpenToPlayer() const override { return IsOpened; }
+    Engine::Button* GetBackButton() const override;
 
     void OnDestroy() override;
 

@@ -121,7 +121,10 @@ TEST(ParseSoundName, NamingRule)
     {
         auto id = P::ParseSoundName(c.Name);
         EXPECT_EQ(id.has_value(), c.Id != nullptr) << c.Name;
-        if (id && c.Id) EXPECT_EQ(*id, c.Id) << c.Name;
+        if (id && c.Id)
+        {
+            EXPECT_EQ(*id, c.Id) << c.Name;
+        }
     }
 }
 

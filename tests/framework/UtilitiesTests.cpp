@@ -112,7 +112,9 @@ TEST(ExtensionMethods, SafeAccessAndRandomChoice)
     EXPECT_EQ(X::GetSafe(list, 3), 0);
     EXPECT_EQ(X::GetSafe<int>(nullptr, 0), 0);
     const std::vector<Engine::Vec2> vecs = {{1, 2}};
-    EXPECT_EQ(X::GetSafe(vecs, 1), Engine::Vec2(0, 0));
+    // Read through a volatile, so the optimiser does not warn about the branch the check never takes.
+    volatile int pastTheEnd = 1;
+    EXPECT_EQ(X::GetSafe(vecs, pastTheEnd), Engine::Vec2(0, 0));
     const std::vector<const char*> empty;
     EXPECT_EQ(X::Random(empty), nullptr);
     EXPECT_EQ(X::Random<int>(nullptr), 0);

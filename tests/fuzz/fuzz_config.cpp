@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -51,6 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         Engine::Log::SetConsoleEnabled(false);
         const fs::path shm = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        std::atexit(
+            []
+            {
+                std::error_code ec;
+                fs::remove(settingsFile, ec);
+            });
         return shm / ("tarsel-fuzz-settings-" + std::to_string(::getpid()) + ".json");
     }();
     if (size == 0) return 0;

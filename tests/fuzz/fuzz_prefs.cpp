@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -50,6 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
         fs::path d = base / ("tarsel-fuzz-prefs-" + std::to_string(::getpid()));
         fs::create_directories(d);
+        std::atexit(
+            []
+            {
+                std::error_code ec;
+                fs::remove_all(dir, ec);
+            });
         return d;
     }();
     Engine::Log::ClearCapture();

@@ -65,6 +65,7 @@ UIShop* Build(Transform& popups)
              {.Size = 72, .Outline = 5, .MinSize = 40});
     Button* close = SpriteButton("CloseButton", ct, "Button_Close", TopRight, {-40, -40}, {120, 120});
     close->EventOnClick.Add(static_cast<BigPanel*>(shop), &BigPanel::Close);
+    shop->CloseButton = close;
 
     shop->OffersHeader = &LocLabel("OffersHeader", ct, "SID_SHOP_FOR_AD", Top, {0, -190}, {800, 80},
                                    {.Size = 52, .Tint = Palette::Ink, .MinSize = 30})

@@ -129,6 +129,7 @@ WardrobePanel* Build(Transform& popups, LobbyWorm* lobbyWorm, GameObject* lobbyC
              {.Size = 80, .Tint = Palette::Cream, .Outline = 5, .MinSize = 40});
     Button* close = SpriteButton("CloseButton", tb, "Button_Close", TopRight, {-90, -110}, {120, 120});
     close->EventOnClick.Add(panel, &WardrobePanel::OnCloseClick);
+    panel->CloseButton = close;
     panel->UITabs = BuildTabs(tb);
     for (int i = 0; i < UITabs::TabCount; ++i)
         if (Button* b = panel->UITabs->Tabs[std::size_t(i)]->GetComponent<Button>())

@@ -4,6 +4,7 @@
 
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Selectable.h"
 #include "game/app/Configs.h"
 #include "game/ui/shop/ShopReport.h"
 #include "game/ui/shop/ShopServices.h"
@@ -224,6 +225,11 @@ void WardrobePanel::OnDestroy()
     if (UIBuySkinButton* button = BuySkinButton.Get())
         button->OnNewWormSelected.Remove(this, &WardrobePanel::BuySkinButton_OnNewWormSelected);
     if (CanvasGroup* g = Group.Get()) Tweens::KillTarget(g);
+}
+
+Engine::Button* WardrobePanel::GetBackButton() const
+{
+    return CloseButton.Get();
 }
 
 } // namespace Tarsel

@@ -21,8 +21,9 @@
 
 namespace Engine
 {
+class Button;
 class CanvasGroup;
-}
+} // namespace Engine
 
 namespace Tarsel
 {
@@ -42,8 +43,8 @@ public:
     WardrobePanel(const WardrobePanel& o)
         : ComponentT<WardrobePanel, Pelorin::Panel>(o), Head(o.Head), BodyPart(o.BodyPart), Parent(o.Parent),
           BuySkinButton(o.BuySkinButton), UITabs(o.UITabs), LobbyWorm(o.LobbyWorm), Group(o.Group),
-          HiddenWhileOpen(o.HiddenWhileOpen), Speed(o.Speed), Coeff(o.Coeff), XOffSet(o.XOffSet),
-          HeadSwing(o.HeadSwing)
+          CloseButton(o.CloseButton), HiddenWhileOpen(o.HiddenWhileOpen), Speed(o.Speed), Coeff(o.Coeff),
+          XOffSet(o.XOffSet), HeadSwing(o.HeadSwing)
     {
         bReceivesUpdate = true;
     }
@@ -55,6 +56,8 @@ public:
     Engine::Ref<Tarsel::UITabs> UITabs;
     Engine::Ref<Tarsel::LobbyWorm> LobbyWorm;
     Engine::Ref<Engine::CanvasGroup> Group;
+    /// The close control, wired to OnCloseClick by whoever builds the panel.
+    Engine::Ref<Engine::Button> CloseButton;
     /// Lobby controls hidden while the panel is open, like the lobby worm (scene setting).
     std::vector<Engine::Ref<Engine::GameObject>> HiddenWhileOpen;
     /// Follow speed of the preview segments.
@@ -90,6 +93,7 @@ public:
     /// Buys or wears the previewed skin; nothing on an empty tab.
     void OnBuySkinButtonClick();
     void OnCloseClick();
+    Engine::Button* GetBackButton() const override;
 
     void OnUpdate() override;
     void OnDestroy() override;

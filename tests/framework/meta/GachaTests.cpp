@@ -88,7 +88,10 @@ TEST_F(Gacha, AmountsCoverTheWholeRangeWithoutOverflow)
             for (auto& [amount, n] : seen)
                 EXPECT_NEAR(n, 100, 40) << amount;
         }
-        if (c.ExpectMin == c.ExpectMax) EXPECT_EQ(seen.size(), 1u);
+        if (c.ExpectMin == c.ExpectMax)
+        {
+            EXPECT_EQ(seen.size(), 1u);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // match to analytics and goes back to the lobby; settings and names survive a restart.
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ TEST_F(Flow, LoadingStartsTheRootInOrderThenTheLobby)
 
 TEST_F(Flow, FirstMatchFromTheLobbyAndBack)
 {
-    const std::string dir = ::testing::TempDir() + "tarsel_flow";
+    const std::string dir = ::testing::TempDir() + "tarsel_flow_" + std::to_string(::getpid());
     std::filesystem::remove_all(dir);
     Prefs::Open(dir);
     MatchReport::Reset();

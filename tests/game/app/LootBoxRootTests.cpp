@@ -23,7 +23,12 @@ TEST_F(LootBoxRoot, AMatchRewardBecomesABoxAndOpeningItPaysIntoTheInventory)
 
     // Every loot-box reward the match can hand out names a box of the catalogue.
     for (const Task& t : *Configs::GetTasks())
-        if (t.Reward.Type == "LootBox") EXPECT_NE(boxes->Data.GetBox(t.Reward.UID), nullptr) << t.Reward.UID;
+    {
+        if (t.Reward.Type == "LootBox")
+        {
+            EXPECT_NE(boxes->Data.GetBox(t.Reward.UID), nullptr) << t.Reward.UID;
+        }
+    }
 
     P::Item won("LootBox", "CommonBox", 1);
     RootUser().Inv->Add(won, true);

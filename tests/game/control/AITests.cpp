@@ -106,7 +106,10 @@ TEST_F(AI, TreeFleesBordersThenBodiesThenClosesInThenEatsThenWanders)
             EXPECT_LE((bb.TargetPos - Worm->GetTransform().Position()).Length(), 15.0f + 1e-4f);
             break;
         }
-        if (c.Expected != Want::Player) EXPECT_EQ(bb.StopDistance, 0.0f);
+        if (c.Expected != Want::Player)
+        {
+            EXPECT_EQ(bb.StopDistance, 0.0f);
+        }
     }
 }
 

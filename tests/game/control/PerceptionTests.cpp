@@ -80,8 +80,12 @@ TEST_F(Perception, TheWormsOwnBodyIsNeverSeenButOthersAre)
         return g == &Worm->Tail->GetGameObject();
     };
     if (const auto* bodies = Sight->InSight(Sight->WormBodyLayer))
+    {
         for (const auto& r : *bodies)
+        {
             EXPECT_FALSE(ownSegment(r.Get()));
+        }
+    }
     EXPECT_EQ(Sight->GetNearestWorm(), nullptr) << "nor its own head or catcher";
 
     Pawn* other = StillWorm<AIController>("BP_AIController", {4, 0, 0}, 2);

@@ -1,11 +1,13 @@
 // Advertisements: the interstitial rules, the rewarded protocol's outcomes over the stand-in service
 // (one outcome per request in every mode), refused double requests, the reachability check, and the
-// card above every screen, through the real input path.
+// card above every screen and its Escape key, through the real input path.
 #include <string>
 #include <vector>
 
 #include "engine/ui/Ui.h"
 #include "framework/ui/UILoaderBetween.h"
+#include "game/control/PlayerInput.h"
+#include "game/services/review/UIReviewPrompt.h"
 #include "tests/game/services/AdsTestSupport.h"
 
 using namespace Engine;
@@ -277,4 +279,51 @@ TEST_F(AdsFlow, CardCoversEveryScreenSurvivesSceneChangesAndClosesThroughATap)
     EXPECT_FALSE(Card()->Content->ActiveSelf());
     EXPECT_EQ(User.Calls, Strings{"finish:true"}) << "the close after the reward pays nothing more";
     EXPECT_EQ(AdsManager::Figures().at("revive").Closes, 1);
+}
+
+// Escape on a desktop is the card's close button, only while that button shows: it cannot skip an
+// interstitial's countdown, and closing a rewarded ad early pays nothing. The card answers before the
+// review prompt under it; the prompt's Escape is "Later".
+TEST_F(AdsFlow, EscapeClosesTheCardOnlyWhileItsCloseButtonShows)
+{
+    StartAds();
+    Games = 10;
+    Ads->LastInterShown = -Ads->CooldownBetweenInterstitials;
+    LobbyEscapeKey* escape = GameObject::Create("Keys")->AddComponent<LobbyEscapeKey>();
+    auto pressEscape = []
+    {
+        for (bool down : {true, false})
+        {
+            Input::InjectKey(Key::Escape, down);
+            Frame();
+        }
+    };
+    std::vector<UIReviewPrompt::EAnswer> answers;
+    UIReviewPrompt* prompt = UIReviewPrompt::Build();
+    prompt->Open([&](UIReviewPrompt::EAnswer a) { answers.push_back(a); });
+
+    ASSERT_TRUE(Ads->TryShowAd(&User, AdsManager::PlacementInter, false));
+    ASSERT_TRUE(WaitForCard());
+    pressEscape();
+    EXPECT_TRUE(CardOpen()) << "the countdown runs on";
+    Frames(Settings.InterstitialSeconds + 0.1f);
+    pressEscape();
+    EXPECT_FALSE(CardOpen());
+    EXPECT_EQ(User.Calls, Strings{"dismissed"});
+    EXPECT_TRUE(prompt->IsOpen()) << "one press answers the card only";
+
+    User.Calls.clear();
+    Frames(Settings.LoadDelaySeconds + 0.2f);
+    ASSERT_TRUE(Ads->TryShowAd(&User, "revive", true));
+    ASSERT_TRUE(WaitForCard());
+    pressEscape();
+    EXPECT_FALSE(CardOpen());
+    Frames(Settings.RewardedSeconds + 0.5f);
+    EXPECT_EQ(User.Calls, Strings{"finish:false"}) << "closed early: no reward";
+
+    EXPECT_TRUE(answers.empty());
+    pressEscape();
+    EXPECT_FALSE(prompt->IsOpen());
+    EXPECT_EQ(answers, std::vector<UIReviewPrompt::EAnswer>{UIReviewPrompt::EAnswer::Later});
+    EXPECT_FALSE(escape->AnswerTopPanel()) << "nothing is left open";
 }

@@ -4,6 +4,7 @@
 // match. "IT_finish" reaches analytics.
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -78,7 +79,7 @@ protected:
 
 TEST_F(MatchAds, FourthGameOverAsksForAReviewAndLeavesThroughAnInterstitial)
 {
-    const std::string dir = ::testing::TempDir() + "tarsel_match_ads";
+    const std::string dir = ::testing::TempDir() + "tarsel_match_ads_" + std::to_string(::getpid());
     std::filesystem::remove_all(dir);
     Prefs::Open(dir);
     StartMatchFromLobby();

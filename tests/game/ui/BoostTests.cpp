@@ -142,7 +142,10 @@ protected:
     Playground* Arena()
     {
         Playground* m = LoadArena();
-        if (m) EXPECT_TRUE(m->TarselState) << m->FailureReason;
+        if (m)
+        {
+            EXPECT_TRUE(m->TarselState) << m->FailureReason;
+        }
         Step(2);
         return m;
     }

@@ -2,6 +2,9 @@
 // counter with its flying icons, the settings' haptics switch across a restart, the statistics pop-up.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "engine/ui/InputField.h"
 #include "engine/ui/Ui.h"
 #include "framework/audio/Audio.h"
 #include "game/app/LobbyGameMode.h"
@@ -9,6 +12,8 @@
 #include "game/ui/lobby/UILobby.h"
 #include "game/ui/lobby/UIResources.h"
 #include "game/ui/lobby/UIUserStatsPanel.h"
+#include "game/ui/shop/UIShop.h"
+#include "game/ui/wardrobe/WardrobePanel.h"
 #include "tests/game/app/AppTestSupport.h"
 
 using namespace Engine;
@@ -32,6 +37,16 @@ protected:
         Step();
         Input::InjectKey(k, false);
         Step();
+    }
+    /// One press of Escape, its key edges cleared after each frame as the main loop does.
+    void Escape()
+    {
+        for (bool down : {true, false})
+        {
+            Input::InjectKey(Key::Escape, down);
+            Step();
+            Input::BeginFrame();
+        }
     }
     /// Taps the name field, clears it, types `name` and presses Enter.
     void TypeName(const std::string& name)
@@ -227,4 +242,70 @@ TEST_F(Lobby, HotDealsClearTheLogoAndTheBoxSlots)
         EXPECT_FALSE(overlap(r, slots)) << r.Y << "+" << r.H << " vs " << slots.Y;
         EXPECT_FALSE(overlap(r, caption)) << r.Y << "+" << r.H << " vs " << caption.Y;
     }
+}
+
+// Escape answers the topmost open panel as a tap on its close button would, waits for a panel to
+// finish opening, leaves the name field's own Escape alone, and does nothing with nothing open.
+TEST_F(Lobby, EscapeClosesTheTopmostPanelOnly)
+{
+    OpenLobby();
+    auto settingsShown = [this]
+    {
+        for (SettingsPanel* s : FindObjectsOfType<SettingsPanel>())
+            if (s->IsPanelShown) return true;
+        return false;
+    };
+    UIUserStatsPanel& stats = *Screen().UIUserStatsPanel;
+    Escape();
+    EXPECT_EQ(Scenes::ActiveName(), "Lobby") << "nothing open: the lobby stays";
+
+    Tap(Screen().StatsButton->GetGameObject());
+    Step();
+    Escape();
+    StepSeconds(0.8f);
+    EXPECT_TRUE(stats.IsPanelShown) << "a panel still opening takes the press and stays";
+
+    Screen().ShowSettingsPanel();
+    StepSeconds(0.8f);
+    ASSERT_TRUE(settingsShown());
+    Escape();
+    StepSeconds(1.0f);
+    EXPECT_FALSE(settingsShown()) << "the newest panel closes";
+    EXPECT_TRUE(stats.IsPanelShown) << "the one under it stays";
+    Escape();
+    StepSeconds(1.0f);
+    EXPECT_FALSE(stats.IsPanelShown);
+
+    struct Case
+    {
+        const char* Name;
+        std::function<void()> Open;
+        std::function<bool()> IsOpen;
+    } cases[] = {
+        {"wardrobe", [this] { Tap(*Screen().WardrobeButton); },
+         [this] { return Screen().WardrobePanel->IsPanelShown; }},
+        {"shop", [this] { Tap(*Screen().ShopButton); }, [this] { return Screen().UIShop->IsOpened; }},
+    };
+    for (const Case& c : cases)
+    {
+        c.Open();
+        StepSeconds(0.8f);
+        ASSERT_TRUE(c.IsOpen()) << c.Name;
+        Escape();
+        StepSeconds(1.0f);
+        EXPECT_FALSE(c.IsOpen()) << c.Name;
+    }
+
+    const std::string name = Screen().NameField->GetText();
+    Tap(Screen().NameField->GetGameObject());
+    Input::InjectText("xy");
+    Step();
+    Screen().ShowUserStatsPanel(); // a pop-up may open while the name is edited
+    StepSeconds(0.8f);
+    ASSERT_TRUE(Screen().NameField->IsFocused());
+    Escape();
+    StepSeconds(1.0f);
+    EXPECT_EQ(Screen().NameField->GetText(), name) << "the field's Escape restores the name";
+    EXPECT_FALSE(Screen().NameField->IsFocused());
+    EXPECT_TRUE(stats.IsPanelShown) << "and closes nothing";
 }

@@ -54,6 +54,8 @@ struct HookTable
     /// Soft currency already in the inventory flies from `From` (world point) into the lobby's counter,
     /// which counts up to it.
     std::function<void(Engine::Vec3 From, const Pelorin::Item& Reward)> FlyReward;
+    /// An advertisement is being requested or is on screen.
+    std::function<bool()> AdBusy;
 };
 HookTable& Hooks();
 Pelorin::LootBoxController* Controller();

@@ -16,19 +16,14 @@ using namespace Engine;
 
 namespace
 {
-/// Pop-ups finish their animations before the next tap.
-constexpr double Pause = 0.8;
-
-/// Advertisements asked for per lobby visit (an ad that keeps failing is not asked for forever).
-constexpr int MaxAdTaps = 3;
+/// Pop-ups finish their animations (and rewards their way onto the screen) before the next tap.
+constexpr double Pause = 1.5;
 
 struct TapState
 {
     int Phase = 0; ///< 0 idle, 1 pressed (released next frame)
     Vec2 At;
     double NextAt = 0;
-    int AdTaps = 0;
-    const void* Visit = nullptr; ///< the box controller's listeners change with every lobby
 } Tap;
 
 bool Usable(const Button* b)
@@ -77,41 +72,29 @@ bool AutoplayStep()
         return true;
     }
     if (now < Tap.NextAt) return true;
-    Pelorin::LootBoxController* c = Controller();
-    if (!c) return false;
-    UIHotDeals* deals = nullptr;
+    // An advertisement in front takes its own course; the boxes wait until it has gone.
+    if (Hooks().AdBusy && Hooks().AdBusy())
+    {
+        Tap.NextAt = now + Pause;
+        return true;
+    }
+    if (!Controller()) return false;
+    // A box pop-up still animating (or just made) is waited for.
+    bool animating = false;
     World::Get().ForEachObject(
         [&](GameObject& g)
         {
-            if (!deals && g.ActiveInHierarchy()) deals = g.GetComponent<UIHotDeals>();
+            if (animating || !g.ActiveInHierarchy()) return;
+            if (auto* p = g.GetComponent<Pelorin::PopupPanel>(); p && (p->IsShowing() || p->IsClosing()))
+                animating = dynamic_cast<OpenedBoxPanel*>(p) || dynamic_cast<UIOpenBoxNowPanel*>(p);
         });
-    if (deals != Tap.Visit)
-    {
-        Tap.Visit = deals;
-        Tap.AdTaps = 0;
-    }
-    const bool adsOn = AdsAvailable() && UIServices::HasLoadedAd(true) && Tap.AdTaps < MaxAdTaps;
-    // Anything the boxes put on screen is taken first: a shown reward, then the open-now offer (watched
-    // when an advertisement is ready, else closed).
+    if (animating) return true;
+    // What the boxes put on screen is taken first: a shown reward, an open-now offer (closed: the
+    // autopilot spends no advertisements on boxes).
     if (OpenedBoxPanel* p = OpenPanel<OpenedBoxPanel>())
         if (Button* b = p->CloseButton.Get(); Usable(b)) return Press(*b, "the opened-box panel");
     if (UIOpenBoxNowPanel* p = OpenPanel<UIOpenBoxNowPanel>())
-    {
-        if (Button* w = p->WatchButton.Get(); adsOn && Usable(w))
-        {
-            ++Tap.AdTaps;
-            return Press(*w, "watch an ad to open the box now");
-        }
         if (Button* b = p->CloseButton.Get(); Usable(b)) return Press(*b, "the open-now offer away");
-        return true;
-    }
-    if (deals && adsOn && deals->CanWatchAdsGO && deals->CanWatchAdsGO.Get()->ActiveInHierarchy())
-        if (Button* b = deals->BoxButton.Get(); Usable(b))
-        {
-            ++Tap.AdTaps;
-            return Press(*b, "the supply crate");
-        }
-    bool busy = false;
     UIBoxView* ready = nullptr;
     World::Get().ForEachObject(
         [&](GameObject& g)
@@ -122,22 +105,7 @@ bool AutoplayStep()
             if (box && box->State == Pelorin::FLootBox::EState::READY_TO_OPEN && Usable(v->MainButton.Get()))
                 ready = v;
         });
-    if (ready) return Press(*ready->MainButton.Get(), "a ready box");
-    if (!adsOn) return busy;
-    // A box still counting down is offered to open now for an advertisement.
-    UIBoxView* waiting = nullptr;
-    World::Get().ForEachObject(
-        [&](GameObject& g)
-        {
-            if (waiting || !g.ActiveInHierarchy()) return;
-            UIBoxView* v = g.GetComponent<UIBoxView>();
-            const Pelorin::FLootBox* box = v ? v->LiveBox() : nullptr;
-            if (box && !box->IsSupply() && box->State == Pelorin::FLootBox::EState::OPENING &&
-                Usable(v->MainButton.Get()))
-                waiting = v;
-        });
-    if (waiting) busy = Press(*waiting->MainButton.Get(), "a box that is still counting down");
-    return busy;
+    return ready && Press(*ready->MainButton.Get(), "a ready box");
 }
 
 } // namespace Tarsel::LobbyBoxes

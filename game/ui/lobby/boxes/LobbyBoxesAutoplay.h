@@ -1,5 +1,6 @@
 // The autopilot's hand in the lobby's boxes: it opens every box that is ready and takes what the
-// opened-box panel shows, with real taps through the input path, before the autopilot plays.
+// opened-box panel shows, with real taps through the input path, before the autopilot plays. It
+// spends no advertisements on boxes (a rewarded ad runs for many seconds) and waits while one is shown.
 #pragma once
 
 namespace Tarsel::LobbyBoxes

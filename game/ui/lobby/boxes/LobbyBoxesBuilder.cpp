@@ -161,7 +161,7 @@ UIDailyGifts* BuildDailyGifts(Transform& slots)
     UIBoxView* supply = BoxTile("DailyGift", c, {-372, -5}, false);
     supply->bKeepShownWhenEmpty = false;
     gifts->SupplyBoxView = supply;
-    Image* ribbon = Picture("Caption", c, "Ribbon_Blue", Top, {-372, 26}, {230, 60});
+    Image* ribbon = Picture("Caption", c, "Ribbon_Blue", Top, {-372, 4}, {220, 52});
     ribbon->bPreserveAspect = false;
     LocLabel("Label", ribbon->GetTransform(), "SID_SUPPLY_1", Center, {0, 4}, {200, 44},
              {.Size = 28, .Outline = 2, .MinSize = 16});
@@ -176,7 +176,7 @@ UIDailyGifts* BuildDailyGifts(Transform& slots)
 
 UIHotDeals* BuildHotDeals(Transform& offers, UIDailyGifts& gifts)
 {
-    Image* back = Picture("HotDeals", offers, "Panel", Center, {0, -45}, {260, 610}, Color{1, 1, 1, 0.55f});
+    Image* back = Picture("HotDeals", offers, "Panel", Center, {0, -45}, {260, 600}, Color{1, 1, 1, 0.55f});
     back->bPreserveAspect = false;
     Transform& c = back->GetTransform();
     auto* deals = back->GetGameObject().AddComponent<UIHotDeals>();
@@ -186,20 +186,20 @@ UIHotDeals* BuildHotDeals(Transform& offers, UIDailyGifts& gifts)
              {.Size = 34, .Outline = 3, .MinSize = 20});
 
     // The supply crate: a countdown while it refills, a watch-ad badge once it is ready.
-    Image* crateHit = Picture("SupplyCrate", c, "White", Top, {0, -160}, {240, 210}, Color::Clear());
+    Image* crateHit = Picture("SupplyCrate", c, "White", Top, {0, -148}, {240, 190}, Color::Clear());
     crateHit->bPreserveAspect = false;
     crateHit->bRaycastTarget = true;
     auto* crateButton = crateHit->GetGameObject().AddComponent<Button>();
     crateButton->Transition = SelectionTransition::None;
     deals->BoxButton = crateButton;
-    Picture("Picture", crateHit->GetTransform(), "Crate_Supply_Closed", Center, {0, 20}, {180, 163});
+    Picture("Picture", crateHit->GetTransform(), "Crate_Supply_Closed", Center, {0, 18}, {160, 145});
     Image* timer =
-        Picture("Timer", crateHit->GetTransform(), "Badge", Bottom, {0, 20}, {210, 56}, Palette::Night);
+        Picture("Timer", crateHit->GetTransform(), "Badge", Bottom, {0, 12}, {200, 50}, Palette::Night);
     timer->bPreserveAspect = false;
     deals->BoxStateText = Label("Time", timer->GetTransform(), "", Center, {}, {196, 48},
                                 {.Size = 30, .Tint = Palette::Cream, .Outline = 2, .MinSize = 18});
     deals->TimerGO = &timer->GetGameObject();
-    Image* watch = Picture("WatchAd", crateHit->GetTransform(), "Button_Blue", Bottom, {0, 20}, {210, 68});
+    Image* watch = Picture("WatchAd", crateHit->GetTransform(), "Button_Blue", Bottom, {0, 10}, {200, 60});
     watch->bPreserveAspect = false;
     Picture("Icon", watch->GetTransform(), "Icon_Ad", {0, 0.5f}, {36, 4}, {46, 46});
     LocLabel("Label", watch->GetTransform(), "SID_OPEN", Center, {22, 4}, {140, 48},
@@ -209,23 +209,23 @@ UIHotDeals* BuildHotDeals(Transform& offers, UIDailyGifts& gifts)
     watch->GetGameObject().SetActive(false);
 
     // The power-up offer.
-    RectTransform* offer = MakeRect("PowerupOffer", c, Top, {0, -375}, {250, 230});
+    RectTransform* offer = MakeRect("PowerupOffer", c, Top, {0, -340}, {250, 200});
     Transform& o = offer->GetTransform();
-    Image* disc = Picture("Disc", o, "Disc", Top, {0, -60}, {120, 120}, Color{1, 1, 1, 0.9f});
-    deals->PowerupImage = Picture("Powerup", disc->GetTransform(), "Icon_Bolt", Center, {}, {96, 96});
+    Image* disc = Picture("Disc", o, "Disc", Top, {0, -50}, {100, 100}, Color{1, 1, 1, 0.9f});
+    deals->PowerupImage = Picture("Powerup", disc->GetTransform(), "Icon_Bolt", Center, {}, {80, 80});
     deals->PowerupNameText =
-        Label("Name", o, "", Top, {0, -138}, {240, 40}, {.Size = 28, .Tint = Palette::Ink, .MinSize = 16});
-    Button* buy = SpriteButton("BuyButton", o, "Button_Green", Top, {0, -196}, {220, 80});
-    Picture("Coin", buy->GetTransform(), "Coin", {0, 0.5f}, {44, 4}, {52, 52});
+        Label("Name", o, "", Top, {0, -118}, {240, 36}, {.Size = 28, .Tint = Palette::Ink, .MinSize = 16});
+    Button* buy = SpriteButton("BuyButton", o, "Button_Green", Top, {0, -168}, {210, 70});
+    Picture("Coin", buy->GetTransform(), "Coin", {0, 0.5f}, {42, 4}, {46, 46});
     deals->PowerupPriceText = Label("Price", buy->GetTransform(), "", Center, {24, 4}, {130, 58},
                                     {.Size = 38, .Outline = 3, .MinSize = 22});
     deals->BuyButton = buy;
 
     // The worm-length offer (owned by the daily gifts, shown while a rewarded advertisement is ready).
-    Button* length = SpriteButton("LengthButton", c, "Button_Yellow", Top, {0, -530}, {230, 130});
+    Button* length = SpriteButton("LengthButton", c, "Button_Yellow", Top, {0, -518}, {230, 108});
     Transform& l = length->GetTransform();
-    Picture("Icon", l, "Icon_Ad", Top, {0, -44}, {64, 64});
-    LocLabel("Label", l, "SID_LENGTH_OFFER", Center, {0, -26}, {210, 50},
+    Picture("Icon", l, "Icon_Ad", Top, {0, -32}, {50, 50});
+    LocLabel("Label", l, "SID_LENGTH_OFFER", Center, {0, -20}, {210, 44},
              {.Size = 30, .Outline = 3, .MinSize = 18});
     length->EventOnClick.Add(&gifts, &UIDailyGifts::OnGetLengthClick);
     gifts.LengthButton = &length->GetGameObject();
