@@ -4,6 +4,7 @@
 #include "engine/ui/Selectable.h"
 #include "framework/items/Inventory.h"
 #include "framework/locale/Locale.h"
+#include "framework/ui/UILocale.h"
 #include "game/ui/UIResView.h"
 #include "game/ui/UIServices.h"
 #include "game/ui/shop/ShopReport.h"
@@ -55,7 +56,7 @@ void UIBuySkinButton::SetCanSelect()
     if (Button* b = MainButton.Get()) b->SetInteractable(true);
     if (Text* label = SelectLabel.Get())
     {
-        label->SetText(Pelorin::Locale::GetText("SID_SELECT"));
+        Pelorin::UILocale::Bind(*label, "SID_SELECT");
         ShowObject(label, true);
     }
 }
@@ -63,7 +64,7 @@ void UIBuySkinButton::SetCanSelect()
 void UIBuySkinButton::SetSelected()
 {
     ShownView = EView::Selected;
-    if (Text* label = SelectLabel.Get()) label->SetText(Pelorin::Locale::GetText("SID_SELECTED"));
+    if (Text* label = SelectLabel.Get()) Pelorin::UILocale::Bind(*label, "SID_SELECTED");
     ShowObject(PriceView.Get(), false);
     if (Button* b = MainButton.Get()) b->SetInteractable(false);
     ShowObject(SelectLabel.Get(), true);

@@ -1,7 +1,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiBuild.h"
 #include "framework/core/TimerFormat.h"
+#include "framework/locale/Locale.h"
 #include "framework/meta/lootbox/LootBoxController.h"
+#include "framework/ui/UILocale.h"
 #include "game/ui/lobby/boxes/BoxPanels.h"
 #include "game/ui/lobby/boxes/LobbyBoxes.h"
 #include "game/ui/lobby/boxes/LobbyBoxesBuilder.h"
@@ -222,6 +224,31 @@ TEST_F(LobbyBoxesTest, HotDealsOpenTheirOwnCrateAndSellOnlyWhatIsOnOffer)
     deals->BuyButton.Get()->Click();
     ASSERT_EQ(Shown.size(), 1u) << "the second purchase cannot be paid";
     EXPECT_EQ(Shown[0], (std::vector<P::Item>{P::Item("Powerup", "SpeedUp", 1, 0)}));
+}
+
+TEST_F(LobbyBoxesTest, ReadyBoxAndOfferedPowerupFollowALanguageChange)
+{
+    P::UILocale::Install();
+    P::Locale* loc = Engine::GameObject::Create("Locale")->AddComponent<P::Locale>();
+    loc->Init();
+    Step(5);
+    loc->ChangeLanguage(P::Constants::Lang::en);
+    Step(5);
+    Build();
+    Popups->Parent()->GetGameObject().SetTag("MainCanvas");
+    UIBoxView* gift = Views.DailyGifts->SupplyBoxView.Get();
+    Engine::Text* powerup = Views.HotDeals->PowerupNameText.Get();
+    ASSERT_NE(powerup, nullptr);
+    const std::string openEn = TextOf(gift), powerupEn = powerup->GetText();
+    EXPECT_EQ(openEn, P::Locale::GetText("SID_OPEN"));
+    EXPECT_EQ(powerupEn, P::Locale::GetText("SID_POWERUP_SpeedUp"));
+
+    loc->ChangeLanguage(P::Constants::Lang::ru);
+    Step(5);
+    EXPECT_EQ(TextOf(gift), P::Locale::GetText("SID_OPEN"));
+    EXPECT_NE(TextOf(gift), openEn);
+    EXPECT_EQ(powerup->GetText(), P::Locale::GetText("SID_POWERUP_SpeedUp"));
+    EXPECT_NE(powerup->GetText(), powerupEn);
 }
 
 TEST_F(LobbyBoxesTest, WithoutAShopCrateOrAnAdServiceNothingAdBoundActs)

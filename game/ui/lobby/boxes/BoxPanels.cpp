@@ -11,6 +11,7 @@
 #include "engine/ui/Selectable.h"
 #include "framework/locale/Locale.h"
 #include "framework/meta/lootbox/LootBoxController.h"
+#include "framework/ui/UILocale.h"
 #include "game/app/Constants.h"
 #include "game/ui/lobby/boxes/LobbyBoxes.h"
 
@@ -46,7 +47,7 @@ void UIRewardItem::SetReward(const Pelorin::Item& Reward)
         if (img && !impl.empty())
             if (auto s = Assets::LoadSprite("Assets/Tarsel/Art/Playground/Boosts/T_" + impl + ".png"))
                 img->Source = *s;
-        if (desc) desc->SetText(Pelorin::Locale::GetText("SID_POWERUP_" + Reward.UID));
+        if (desc) Pelorin::UILocale::Bind(*desc, "SID_POWERUP_" + Reward.UID);
         if (amount) amount->SetText("x" + std::to_string(Reward.Amount));
     }
     else if (Reward.Type == Constants::Inv::ResType)
@@ -58,7 +59,7 @@ void UIRewardItem::SetReward(const Pelorin::Item& Reward)
     else if (Reward.Type == "LootBox")
     {
         if (img) img->Source = AtlasSprite(LobbyBoxes::BoxSpriteName(Reward.UID, false));
-        if (desc) desc->SetText(Pelorin::Locale::GetText("SID_" + Reward.UID));
+        if (desc) Pelorin::UILocale::Bind(*desc, "SID_" + Reward.UID);
         if (amount) amount->SetText("");
     }
 }

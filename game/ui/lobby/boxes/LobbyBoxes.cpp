@@ -9,6 +9,7 @@
 #include "framework/items/Inventory.h"
 #include "framework/locale/Locale.h"
 #include "framework/meta/lootbox/LootBoxController.h"
+#include "framework/ui/UILocale.h"
 #include "game/app/Configs.h"
 #include "game/app/Constants.h"
 
@@ -75,11 +76,20 @@ void UIBoxView::OnCreate()
 {
     if (!MainButton) MainButton = GetComponent<Button>();
     if (Button* b = MainButton.Get()) b->EventOnClick.Add(this, &UIBoxView::BoxAction);
+    // The state line mixes a text ("Open") with timers, so it is redrawn on a language change.
+    if (Pelorin::Locale* loc = Pelorin::Locale::I())
+        loc->OnLanguageChangedEvent.Add(this, &UIBoxView::OnLanguageChanged);
+}
+
+void UIBoxView::OnLanguageChanged()
+{
+    if (GetGameObject().ActiveInHierarchy()) UpdateProgress();
 }
 
 void UIBoxView::OnDestroy()
 {
     if (Button* b = MainButton.Get()) b->EventOnClick.Remove(this, &UIBoxView::BoxAction);
+    if (Pelorin::Locale* loc = Pelorin::Locale::I()) loc->OnLanguageChangedEvent.RemoveTarget(this);
     Pulse.Kill();
 }
 
@@ -441,7 +451,7 @@ void UIHotDeals::DrawOffer()
                         Assets::LoadSprite("Assets/Tarsel/Art/Playground/Boosts/T_" + impl + ".png"))
                     img->Source = *sprite;
         if (Text* t = PowerupNameText.Get())
-            t->SetText(Pelorin::Locale::GetText("SID_POWERUP_" + ActivePowerupDeal->UID));
+            Pelorin::UILocale::Bind(*t, "SID_POWERUP_" + ActivePowerupDeal->UID);
     }
     if (GameObject* g = PowerupImage ? &PowerupImage.Get()->GetGameObject() : nullptr)
         g->SetActive(ActivePowerupDeal.has_value());

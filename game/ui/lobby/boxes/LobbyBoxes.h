@@ -107,6 +107,7 @@ public:
     void OnDestroy() override;
 
 private:
+    void OnLanguageChanged();
     Engine::Routine TimerRoutine();
     void StopCountdown();
     void SetShown(bool bShown);

@@ -127,6 +127,9 @@ TEST_F(ShopScreens, WardrobeEachRarityAndShopInBothLanguages)
         EXPECT_EQ(panel->BuySkinButton->View(), UIBuySkinButton::EView::Selected);
         EXPECT_EQ(panel->BuySkinButton->SelectLabel->Value, Pelorin::Locale::GetText("SID_SELECTED"));
     }
+    Language(Pelorin::Constants::Lang::en);
+    EXPECT_EQ(panel->BuySkinButton->SelectLabel->Value, Pelorin::Locale::GetText("SID_SELECTED"))
+        << "the shown label follows a language change";
     panel->OnCloseClick();
     StepSeconds(0.5);
 
