@@ -12,10 +12,10 @@ fi
 
 OUT="$BUILD_DIR/demo"
 mkdir -p "$OUT"
-echo "No display: playing a headless demo match (60 s of game time)..."
-"$BIN" --headless --autoplay --seconds 60 --seed 7 --data-dir "$OUT/data" \
+echo "No display: playing a headless demo (70 s of game time: loading, lobby, a match)..."
+"$BIN" --headless --autoplay --seconds 70 --seed 7 --data-dir "$OUT/data" \
   --report "$OUT/report.json" --screenshot "$OUT/shot.png" \
-  --screenshot-at 60 --screenshot-at 1200 --screenshot-at 3000 "$@"
+  --screenshot-at 60 --screenshot-at 1500 --screenshot-at 3600 "$@"
 echo
 echo "Demo finished."
 echo "  report:      $OUT/report.json"
