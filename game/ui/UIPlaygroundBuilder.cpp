@@ -46,13 +46,11 @@ namespace Palette
 const Color Ink = Color::Hex(0x2D2A4A);
 const Color InkSoft = Color::Hex(0x5B5680);
 const Color Cream = Color::Hex(0xFFF7E8);
-const Color Gold = Color::Hex(0xF5A623);
 const Color GoldDark = Color::Hex(0xB8700F);
 const Color Green = Color::Hex(0x62D54B);
 const Color Red = Color::Hex(0xFF5B5F);
 const Color Orange = Color::Hex(0xFF9838);
 const Color Yellow = Color::Hex(0xFFD33D);
-const Color Night = Color::Hex(0x23214A);
 const Color NightDark = Color::Hex(0x15132F);
 const Color GreyDark = Color::Hex(0x7D8599);
 const Color White = Color::White();
