@@ -39,23 +39,23 @@ float WormPointsSO::GetCamOrtho(int Points) const
 
 bool FromJson(const Pelorin::Json& j, WormPointsSO& out, Engine::RangeCheck& check, std::string_view prefix)
 {
-    struct Spec
+    struct CurveField
     {
         const char* Name;
         Engine::Curve* Curve;
         float Lo, Hi;
     };
-    const Spec specs[] = {
+    const CurveField fields[] = {
         {"Length", &out.Length, 1.0f, static_cast<float>(WormPointsSO::MaxLength)},
         {"Scale", &out.Scale, WormPointsSO::MinScale, WormPointsSO::MaxScale},
         {"RotationSpeed", &out.RotationSpeed, WormPointsSO::MinRotationSpeed, WormPointsSO::MaxRotationSpeed},
         {"CameraOrtho", &out.CameraOrtho, WormPointsSO::MinCameraOrtho, WormPointsSO::MaxCameraOrtho},
     };
     bool ok = true;
-    for (const Spec& spec : specs)
+    for (const CurveField& f : fields)
     {
-        const std::string field = std::string(prefix) + spec.Name;
-        auto it = j.is_object() ? j.find(spec.Name) : j.end();
+        const std::string field = std::string(prefix) + f.Name;
+        auto it = j.is_object() ? j.find(f.Name) : j.end();
         std::string why;
         Engine::Curve curve;
         if (!j.is_object() || it == j.end())
@@ -76,14 +76,14 @@ bool FromJson(const Pelorin::Json& j, WormPointsSO& out, Engine::RangeCheck& che
             const Engine::Keyframe& key = curve.Keys[k];
             const std::string at = field + ".keys[" + std::to_string(k) + "]";
             good = check.Number(at + ".time", key.Time, -1e9, 1e9) &&
-                   check.Number(at + ".value", key.Value, spec.Lo, spec.Hi);
+                   check.Number(at + ".value", key.Value, f.Lo, f.Hi);
             for (float tangent : {key.InTangent, key.OutTangent})
                 if (good && !std::isinf(tangent))
                     good = check.Number(at + ".tangent", tangent, -WormPointsSO::MaxTangent,
                                         WormPointsSO::MaxTangent);
         }
         if (good)
-            *spec.Curve = std::move(curve);
+            *f.Curve = std::move(curve);
         else
             ok = false;
     }

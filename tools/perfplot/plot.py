@@ -43,8 +43,8 @@ def main():
 
     fig, ax = plt.subplots(figsize=(8, 5), dpi=110)
     markers = ["o", "s", "^", "D"]
-    for i, spec in enumerate(a.runs):
-        path, _, label = spec.partition(":")
+    for i, run in enumerate(a.runs):
+        path, _, label = run.partition(":")
         label = label or path
         scaled, single = load(path)
         m = markers[i % len(markers)]
