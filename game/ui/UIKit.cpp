@@ -66,7 +66,7 @@ Text* Label(std::string_view name, Transform& parent, std::string_view text, Vec
     t->Tint = style.Tint;
     t->bBold = style.bBold;
     t->Alignment = style.Align;
-    t->bWrap = false;
+    t->bWrap = style.bWrap;
     t->bRaycastTarget = false;
     if (style.Outline > 0)
     {

@@ -43,6 +43,8 @@ struct TextStyle
     Engine::TextAnchor Align = Engine::TextAnchor::MiddleCenter;
     float Outline = 0;
     float MinSize = 0; ///< above 0: best fit down to this size
+    /// Long texts break into lines instead of shrinking (with MinSize: the size is picked for the lines).
+    bool bWrap = false;
 };
 
 /// "UI[name]" from the UI atlas, or any sprite address given with a folder or brackets.

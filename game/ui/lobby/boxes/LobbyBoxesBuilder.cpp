@@ -11,6 +11,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiBuild.h"
 #include "framework/ui/UILocale.h"
+#include "game/ui/UIKit.h"
 #include "game/ui/lobby/boxes/BoxPanels.h"
 #include "game/ui/lobby/boxes/LobbyBoxes.h"
 
@@ -22,100 +23,23 @@ namespace
 {
 // ---- 1. small makers ----------------------------------------------------------------------------
 
-namespace Palette
-{
-const Color Ink = Color::Hex(0x2D2A4A);
-const Color InkSoft = Color::Hex(0x5B5680);
-const Color Cream = Color::Hex(0xFFF7E8);
-const Color Night = Color::Hex(0x23214A);
-const Color Outline{0.09f, 0.07f, 0.2f, 0.85f};
-} // namespace Palette
+namespace Palette = UIKit::Palette;
+using UIKit::Bottom;
+using UIKit::Center;
+using UIKit::Label;
+using UIKit::LocLabel;
+using UIKit::SpriteButton;
+using UIKit::TextStyle;
+using UIKit::Top;
+using UIKit::TopRight;
 
-constexpr Vec2 Top{0.5f, 1};
-constexpr Vec2 Center{0.5f, 0.5f};
-constexpr Vec2 Bottom{0.5f, 0};
-constexpr Vec2 TopRight{1, 1};
-
-Sprite UISprite(std::string_view name)
-{
-    if (auto s = Assets::LoadSprite("UI[" + std::string(name) + "]")) return *s;
-    return {};
-}
-
-RectTransform* MakeRect(std::string_view name, Transform& parent, Vec2 anchor, Vec2 pos, Vec2 size)
-{
-    RectTransform* rt = Ui::CreateRect(name, parent, size, pos, anchor);
-    rt->SetAnchoredPosition(pos);
-    return rt;
-}
-
+/// A picture that takes no pointer; a picture without borders keeps its aspect.
 Image* Picture(std::string_view name, Transform& parent, std::string_view sprite, Vec2 anchor, Vec2 pos,
                Vec2 size, Color tint = Color::White())
 {
-    RectTransform* rt = MakeRect(name, parent, anchor, pos, size);
-    Image* img = rt->GetGameObject().AddComponent<Image>();
-    img->Source = UISprite(sprite);
-    img->Type = img->Source.HasBorder() ? UiImageMode::Sliced : UiImageMode::Simple;
+    Image* img = UIKit::Picture(name, parent, sprite, anchor, pos, size, tint);
     img->bPreserveAspect = !img->Source.HasBorder();
-    img->Tint = tint;
-    img->bRaycastTarget = false;
     return img;
-}
-
-struct TextStyle
-{
-    float Size = 36;
-    Color Tint = Color::White();
-    bool bBold = true;
-    float Outline = 0;
-    float MinSize = 0;
-    /// Long texts break into lines instead of shrinking (with MinSize: the size is picked for the lines).
-    bool bWrap = false;
-};
-
-Text* Label(std::string_view name, Transform& parent, std::string_view text, Vec2 anchor, Vec2 pos, Vec2 size,
-            const TextStyle& style)
-{
-    RectTransform* rt = MakeRect(name, parent, anchor, pos, size);
-    Text* t = rt->GetGameObject().AddComponent<Text>();
-    t->SetText(text);
-    t->FontSize = style.Size;
-    t->Tint = style.Tint;
-    t->bBold = style.bBold;
-    t->Alignment = TextAnchor::MiddleCenter;
-    t->bWrap = style.bWrap;
-    t->bRaycastTarget = false;
-    if (style.Outline > 0)
-    {
-        t->OutlineWidth = style.Outline;
-        t->OutlineColor = Palette::Outline;
-    }
-    if (style.MinSize > 0)
-    {
-        t->bBestFit = true;
-        t->MinFontSize = style.MinSize;
-        t->MaxFontSize = style.Size;
-    }
-    return t;
-}
-
-Text* LocLabel(std::string_view name, Transform& parent, std::string_view sid, Vec2 anchor, Vec2 pos,
-               Vec2 size, const TextStyle& style)
-{
-    Text* t = Label(name, parent, "", anchor, pos, size, style);
-    Pelorin::UILocale::Bind(*t, sid);
-    return t;
-}
-
-Button* SpriteButton(std::string_view name, Transform& parent, std::string_view sprite, Vec2 anchor, Vec2 pos,
-                     Vec2 size)
-{
-    Image* img = Picture(name, parent, sprite, anchor, pos, size);
-    img->bPreserveAspect = false;
-    img->bRaycastTarget = true;
-    Button* b = img->GetGameObject().AddComponent<Button>();
-    b->TargetGraphic = img;
-    return b;
 }
 
 // ---- 2. box tiles and the two cards ------------------------------------------------------------
@@ -124,7 +48,7 @@ Button* SpriteButton(std::string_view name, Transform& parent, std::string_view 
 UIBoxView* BoxTile(std::string_view name, Transform& parent, Vec2 pos, bool bEmptyLabel)
 {
     constexpr Vec2 size{214, 250};
-    RectTransform* tile = MakeRect(name, parent, Center, pos, size);
+    RectTransform* tile = UIKit::Rect(name, parent, Center, pos, size);
     Image* frame = Picture("Frame", tile->GetTransform(), "Panel", Center, {}, size, Color{1, 1, 1, 0.35f});
     frame->bPreserveAspect = false;
     Image* hit = Picture("Box", tile->GetTransform(), "White", Center, {}, size, Color::Clear());
@@ -213,7 +137,7 @@ UIHotDeals* BuildHotDeals(Transform& offers, UIDailyGifts& gifts)
     watch->GetGameObject().SetActive(false);
 
     // The power-up offer.
-    RectTransform* offer = MakeRect("PowerupOffer", c, Top, {0, -340}, {250, 200});
+    RectTransform* offer = UIKit::Rect("PowerupOffer", c, Top, {0, -340}, {250, 200});
     Transform& o = offer->GetTransform();
     Image* disc = Picture("Disc", o, "Disc", Top, {0, -50}, {100, 100}, Color{1, 1, 1, 0.9f});
     deals->PowerupImage = Picture("Powerup", disc->GetTransform(), "Icon_Bolt", Center, {}, {80, 80});
@@ -243,7 +167,7 @@ RectTransform* PopupFrame(Pelorin::PopupPanel& panel, Vec2 size, std::string_vie
 {
     Transform& root = panel.GetTransform();
     Image* dim = Ui::CreateStretched("Background", root)->GetGameObject().AddComponent<Image>();
-    dim->Source = UISprite("White");
+    dim->Source = UIKit::LoadUISprite("White");
     dim->Tint = Color::Black();
     dim->bRaycastTarget = true; // nothing behind a pop-up takes the pointer
     panel.Background = dim;
@@ -291,7 +215,7 @@ void BuildOpenedBoxPanel(GameObject& root)
     for (int i = 0; i < Shown; ++i)
     {
         const float x = (float(i) - (Shown - 1) / 2.0f) * 200.0f;
-        RectTransform* slot = MakeRect("Reward" + std::to_string(i), d, Top, {x, -400}, {190, 300});
+        RectTransform* slot = UIKit::Rect("Reward" + std::to_string(i), d, Top, {x, -400}, {190, 300});
         auto* item = slot->GetGameObject().AddComponent<UIRewardItem>();
         Image* disc =
             Picture("Disc", slot->GetTransform(), "Disc", Top, {0, -80}, {170, 170}, Color{1, 1, 1, 0.9f});
