@@ -109,6 +109,12 @@ def figures(auto, idle):
     return f
 
 
+def save(fig, path):
+    fig.tight_layout()
+    fig.savefig(path, dpi=90)
+    plt.close(fig)
+
+
 def plot_places(f, path):
     fig, axes = plt.subplots(1, 2, figsize=(9, 3.2))
     for ax, places, title in ((axes[0], f["places"], "autopilot"), (axes[1], f["idle_places"], "idle player")):
@@ -117,9 +123,7 @@ def plot_places(f, path):
         ax.set_title(f"Player's place at game over ({title})")
         ax.set_xlabel("place")
         ax.set_ylabel("game overs")
-    fig.tight_layout()
-    fig.savefig(path, dpi=90)
-    plt.close(fig)
+    save(fig, path)
 
 
 def plot_lifetimes(f, path):
@@ -133,9 +137,7 @@ def plot_lifetimes(f, path):
     ax.set_title("Lifetimes of computer worms")
     ax.set_xlabel("seconds from spawn to death")
     ax.set_ylabel("lives")
-    fig.tight_layout()
-    fig.savefig(path, dpi=90)
-    plt.close(fig)
+    save(fig, path)
 
 
 def plot_causes(f, path):
@@ -153,9 +155,7 @@ def plot_causes(f, path):
     ax.set_ylabel("% of deaths")
     ax.set_title("Causes of death")
     ax.legend(fontsize=8)
-    fig.tight_layout()
-    fig.savefig(path, dpi=90)
-    plt.close(fig)
+    save(fig, path)
 
 
 def series(auto, column):
@@ -181,9 +181,7 @@ def plot_lengths(auto, path):
     ax.set_xlabel("seconds of game time (matches restart after game over)")
     ax.set_ylabel("segments")
     ax.legend(fontsize=8)
-    fig.tight_layout()
-    fig.savefig(path, dpi=90)
-    plt.close(fig)
+    save(fig, path)
 
 
 def plot_food(auto, path):
@@ -197,9 +195,7 @@ def plot_food(auto, path):
     ax.set_xlabel("seconds of game time")
     ax.set_ylabel("pickups")
     ax.legend(fontsize=8)
-    fig.tight_layout()
-    fig.savefig(path, dpi=90)
-    plt.close(fig)
+    save(fig, path)
 
 
 def plot_sprint(auto, path):
@@ -216,9 +212,7 @@ def plot_sprint(auto, path):
     ax.set_title("Sprint use against score (one point per seed)")
     ax.set_xlabel("% of the player's time spent sprinting")
     ax.set_ylabel("median score at game over")
-    fig.tight_layout()
-    fig.savefig(path, dpi=90)
-    plt.close(fig)
+    save(fig, path)
 
 
 def check(ok):
