@@ -51,13 +51,8 @@ protected:
     /// Draws the frame as the main loop does and saves it; returns the file's size.
     std::uintmax_t Shot(const std::string& name)
     {
-        Camera* cam = Camera::Main();
-        Server.BeginFrame(cam ? cam->State() : CameraState{});
-        Render::SubmitWorld(Server);
-        Engine::Ui::Submit(Server);
-        Server.EndFrame();
         const std::string path = ::testing::TempDir() + name;
-        EXPECT_TRUE(Server.SaveScreenshot(path));
+        EXPECT_TRUE(TarselTest::DrawAndSave(Server, path));
         std::error_code ec;
         return std::filesystem::file_size(path, ec);
     }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/components/Rendering.h"
+#include "engine/render/RenderServer.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Ui.h"
 #include "framework/items/Inventory.h"
@@ -152,5 +154,17 @@ protected:
         return go && go->ActiveInHierarchy();
     }
 };
+
+/// Draws one frame as the main loop does (world, then the canvases) and saves it as a PNG at `Path`;
+/// false when the file could not be written.
+inline bool DrawAndSave(Engine::RenderServer& Server, const std::string& Path)
+{
+    Engine::Camera* cam = Engine::Camera::Main();
+    Server.BeginFrame(cam ? cam->State() : Engine::CameraState{});
+    Engine::Render::SubmitWorld(Server);
+    Engine::Ui::Submit(Server);
+    Server.EndFrame();
+    return Server.SaveScreenshot(Path);
+}
 
 } // namespace TarselTest

@@ -80,13 +80,8 @@ protected:
     }
     void Shot(const std::string& name)
     {
-        Camera* cam = Camera::Main();
-        Server.BeginFrame(cam ? cam->State() : CameraState{});
-        Render::SubmitWorld(Server);
-        Engine::Ui::Submit(Server);
-        Server.EndFrame();
         const std::string path = ::testing::TempDir() + name;
-        ASSERT_TRUE(Server.SaveScreenshot(path));
+        ASSERT_TRUE(TarselTest::DrawAndSave(Server, path));
         std::error_code ec;
         EXPECT_GT(std::filesystem::file_size(path, ec), 20000u) << name;
     }
