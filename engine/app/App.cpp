@@ -20,6 +20,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/audio/AudioServer.h"
 #include "engine/components/Rendering.h"
+#include "engine/core/Background.h"
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -39,6 +40,7 @@ namespace
 {
 AppOptions GOptions;
 std::string GDefaultScene;
+std::vector<std::string> GPreload;
 bool GQuit = false;
 std::vector<std::function<void()>> GFrameCallbacks;
 volatile std::sig_atomic_t GStopSignal = 0;
@@ -130,6 +132,10 @@ const AppOptions& Options()
 void SetDefaultScene(std::string name)
 {
     GDefaultScene = std::move(name);
+}
+void SetPreload(std::vector<std::string> folders)
+{
+    GPreload = std::move(folders);
 }
 void Quit()
 {
@@ -364,7 +370,11 @@ int Run(int argc, char** argv)
     const auto launched = std::chrono::steady_clock::now();
     auto msSince = [](std::chrono::steady_clock::time_point from)
     { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count(); };
+    // Decoding the art and sounds on other cores overlaps the start of the sound and video devices and
+    // the build of the first scene; the frames that need them then only upload them.
+    Assets::PreloadImages(GPreload);
     AudioServer::Init(headless);
+    Assets::PreloadSounds(GPreload);
     const double audioMs = msSince(launched);
 
     RenderServer render;
@@ -377,6 +387,7 @@ int Run(int argc, char** argv)
     if (!o.ScriptFile.empty() && !InputScript::Load(o.ScriptFile))
     {
         Render::SetServer(nullptr);
+        Background::Clear();
         return 1;
     }
 
@@ -385,6 +396,7 @@ int Run(int argc, char** argv)
     {
         Log::Error("No scene to start: '" + scene + "' is not registered");
         Render::SetServer(nullptr);
+        Background::Clear();
         return 1;
     }
     // The first frame of a newly loaded scene says when it is done (drawn, in a window) in a debug line,
@@ -561,6 +573,7 @@ int Run(int argc, char** argv)
     Http::AbortAll();
     InputScript::Unload();
     World::Reset();
+    Background::Clear();
     Render::SetServer(nullptr);
     render.Shutdown();
     AudioServer::Shutdown();

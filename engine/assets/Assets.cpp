@@ -1,5 +1,6 @@
 #include "engine/assets/Assets.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "engine/core/ContentDir.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/render/RenderServer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 
@@ -337,6 +339,55 @@ AssetHandle<Ref<GameObject>> InstantiateAsync(std::string_view address, Transfor
 void ReleaseInstance(GameObject* instance)
 {
     Destroy(instance);
+}
+
+namespace
+{
+/// Full paths of the files under `folders` whose extension is one of `extensions`, largest first
+/// (ties by path), each once.
+std::vector<std::string> FilesIn(const std::vector<std::string>& folders,
+                                 std::initializer_list<const char*> extensions)
+{
+    Scan();
+    const Catalog& c = C();
+    std::vector<std::pair<std::uintmax_t, std::string>> found;
+    std::set<std::string> seen;
+    for (const std::string& folder : folders)
+    {
+        const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+        for (auto it = c.ByAddress.lower_bound(prefix);
+             it != c.ByAddress.end() && it->first.starts_with(prefix); ++it)
+        {
+            const std::string ext = fs::path(it->second).extension().string();
+            bool wanted = false;
+            for (const char* e : extensions)
+                wanted = wanted || ext == e;
+            if (!wanted || !seen.insert(it->second).second) continue;
+            std::error_code ec;
+            const std::uintmax_t size = fs::file_size(it->second, ec);
+            found.emplace_back(ec ? 0 : size, it->second);
+        }
+    }
+    std::sort(found.begin(), found.end(),
+              [](const auto& a, const auto& b)
+              { return a.first != b.first ? a.first > b.first : a.second < b.second; });
+    std::vector<std::string> paths;
+    for (auto& f : found)
+        paths.push_back(std::move(f.second));
+    return paths;
+}
+} // namespace
+
+void PreloadImages(const std::vector<std::string>& folders)
+{
+    for (const std::string& path : FilesIn(folders, {".png", ".jpg", ".jpeg"}))
+        RenderServer::PreloadImage(path);
+}
+
+void PreloadSounds(const std::vector<std::string>& folders)
+{
+    for (const std::string& path : FilesIn(folders, {".wav"}))
+        AudioServer::PreloadClip(path);
 }
 
 void Pump()

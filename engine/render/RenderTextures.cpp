@@ -1,5 +1,6 @@
 // Render server: textures, the shared atlas pages small images and glyphs are packed into, and the
 // json sidecars of sprites and sprite sheets.
+#include "engine/core/Background.h"
 #include "engine/core/ContentDir.h"
 #include "engine/render/RenderServer.h"
 
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace Engine
@@ -161,22 +163,26 @@ bool RenderServer::Impl::AllocateOnPage(int w, int h, int& page, int& x, int& y)
     return Pages.back().Packer.Insert(w, h, x, y);
 }
 
-TextureId RenderServer::Impl::AddTexture(const uint32_t* argb, int w, int h, int pitchPixels)
+namespace
+{
+bool AllOpaque(const uint32_t* argb, int w, int h, int pitchPixels)
+{
+    for (int yy = 0; yy < h; ++yy)
+    {
+        const uint32_t* row = argb + static_cast<size_t>(yy) * pitchPixels;
+        for (int xx = 0; xx < w; ++xx)
+            if ((row[xx] >> 24) != 0xFFu) return false;
+    }
+    return true;
+}
+} // namespace
+
+TextureId RenderServer::Impl::AddTexture(const uint32_t* argb, int w, int h, int pitchPixels, int opaque)
 {
     TextureEntry e;
     e.W = w;
     e.H = h;
-    e.bOpaque = true;
-    for (int yy = 0; yy < h && e.bOpaque; ++yy)
-    {
-        const uint32_t* row = argb + static_cast<size_t>(yy) * pitchPixels;
-        for (int xx = 0; xx < w; ++xx)
-            if ((row[xx] >> 24) != 0xFFu)
-            {
-                e.bOpaque = false;
-                break;
-            }
-    }
+    e.bOpaque = opaque < 0 ? AllOpaque(argb, w, h, pitchPixels) : opaque > 0;
     int page = -1, px = 0, py = 0;
     if (w <= MaxAtlasedSide && h <= MaxAtlasedSide && AllocateOnPage(w + 2, h + 2, page, px, py))
     {
@@ -312,6 +318,54 @@ bool ImageHeaderFits(const std::string& path, std::string& why)
 }
 } // namespace
 
+namespace
+{
+struct SurfaceFree
+{
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+
+/// An image file decoded to ARGB8888, with whether every pixel is opaque.
+struct DecodedImage
+{
+    std::unique_ptr<SDL_Surface, SurfaceFree> Argb;
+    bool bOpaque = false;
+};
+
+/// Decodes a file as LoadTexture does, touching no render state (so any thread may call it). Null when
+/// the header is refused or decoding fails; the caller then learns why by loading it itself.
+std::shared_ptr<DecodedImage> DecodeImageFile(const std::string& resolved)
+{
+    if (std::string why; !ImageHeaderFits(resolved, why)) return nullptr;
+    SDL_Surface* loaded = IMG_Load(resolved.c_str());
+    if (!loaded) return nullptr;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!argb) return nullptr;
+    auto out = std::make_shared<DecodedImage>();
+    out->Argb.reset(argb);
+    SDL_LockSurface(argb);
+    out->bOpaque = AllOpaque(static_cast<const uint32_t*>(argb->pixels), argb->w, argb->h, argb->pitch / 4);
+    SDL_UnlockSurface(argb);
+    return out;
+}
+
+std::string PreloadKey(const std::string& resolved)
+{
+    return "image:" + resolved;
+}
+} // namespace
+
+void RenderServer::PreloadImage(const std::string& path)
+{
+    // The decoders start here, on the main thread: a worker would otherwise start them while another
+    // one reads the set of started decoders.
+    static const bool decodersStarted = (IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG), true);
+    (void)decodersStarted;
+    Background::Start(PreloadKey(path),
+                      [path] { return std::static_pointer_cast<void>(DecodeImageFile(path)); });
+}
+
 std::string RenderServer::Impl::ResolvePath(const std::string& path) const
 {
     if (FileExists(path)) return path;
@@ -337,6 +391,19 @@ TextureId RenderServer::LoadTexture(const std::string& path)
     if (auto it = p.TextureByPath.find(path); it != p.TextureByPath.end()) return {it->second, p.Generation};
     if (p.FailedPaths.count(path)) return {};
     const std::string resolved = p.ResolvePath(path);
+    if (auto ready = std::static_pointer_cast<DecodedImage>(Background::Take(PreloadKey(resolved))))
+    {
+        SDL_Surface* argb = ready->Argb.get();
+        SDL_LockSurface(argb);
+        TextureId id = p.AddTexture(static_cast<const uint32_t*>(argb->pixels), argb->w, argb->h,
+                                    argb->pitch / 4, ready->bOpaque ? 1 : 0);
+        SDL_UnlockSurface(argb);
+        if (id)
+        {
+            p.TextureByPath.emplace(path, id.Index);
+            return id;
+        }
+    }
     if (std::string why; !ImageHeaderFits(resolved, why))
     {
         Log::Error("Cannot load texture '" + path + "': " + why, "RenderServer");

@@ -90,8 +90,9 @@ struct RenderServer::Impl
 
     /// The entry of a valid id, else null.
     const TextureEntry* Entry(TextureId id) const;
-    /// Packs ARGB8888 pixels into a page (or a texture of its own) and registers the texture.
-    TextureId AddTexture(const uint32_t* argb, int w, int h, int pitchPixels);
+    /// Packs ARGB8888 pixels into a page (or a texture of its own) and registers the texture. `opaque`
+    /// is 1 or 0 when the caller knows whether every pixel is opaque, -1 to have the pixels looked at.
+    TextureId AddTexture(const uint32_t* argb, int w, int h, int pitchPixels, int opaque = -1);
     /// Space for a w x h image on some page; false when every page is full.
     bool AllocateOnPage(int w, int h, int& page, int& x, int& y);
     bool CreatePage();
