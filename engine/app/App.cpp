@@ -367,20 +367,24 @@ int Run(int argc, char** argv)
                      dataDir.c_str());
         return 1;
     }
-    const auto launched = std::chrono::steady_clock::now();
     auto msSince = [](std::chrono::steady_clock::time_point from)
     { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count(); };
     // Decoding the art and sounds on other cores overlaps the start of the sound and video devices and
     // the build of the first scene; the frames that need them then only upload them.
+    auto stageStart = std::chrono::steady_clock::now();
     Assets::PreloadImages(GPreload);
+    const double preloadMs = msSince(stageStart);
+    stageStart = std::chrono::steady_clock::now();
     AudioServer::Init(headless);
+    const double audioMs = msSince(stageStart);
     Assets::PreloadSounds(GPreload);
-    const double audioMs = msSince(launched);
 
+    stageStart = std::chrono::steady_clock::now();
     RenderServer render;
     RenderConfig rc{.Headless = headless, .Width = o.Width, .Height = o.Height};
     if (!render.Init(rc)) Log::Error("The renderer could not start; nothing will be drawn");
-    Log::Debug("Start-up: sound " + FormatMs(audioMs) + ", renderer " + FormatMs(msSince(launched) - audioMs),
+    Log::Debug("Start-up: preloads queued in " + FormatMs(preloadMs) + ", sound " + FormatMs(audioMs) +
+                   ", renderer " + FormatMs(msSince(stageStart)),
                "App");
     Render::SetServer(&render);
     if (headless) Input::SetScreenSizeOverride(render.ScreenSize());

@@ -117,19 +117,13 @@ bool RenderServer::Impl::CreatePage()
     }
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, bLinearFilter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    // A fresh texture holds garbage; clear it so filtering at image edges never picks any up.
-    constexpr int Strip = 64;
-    UploadScratch.assign(static_cast<size_t>(PageSize) * Strip, 0u);
-    for (int y = 0; y < PageSize; y += Strip)
-    {
-        SDL_Rect r{0, y, PageSize, std::min(Strip, PageSize - y)};
-        SDL_UpdateTexture(tex, &r, UploadScratch.data(), PageSize * 4);
-    }
     AtlasPage page;
     page.Tex = tex;
+    page.Cleared.assign(static_cast<size_t>((PageSize + ClearBand - 1) / ClearBand), false);
     page.Packer.Reset(PageSize, PageSize);
     int wx = 0, wy = 0;
     page.Packer.Insert(4, 4, wx, wy);
+    ClearBands(page, wy, 4);
     const uint32_t white[16] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
                                 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
                                 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
@@ -142,12 +136,30 @@ bool RenderServer::Impl::CreatePage()
     return true;
 }
 
+void RenderServer::Impl::ClearBands(AtlasPage& page, int y, int h)
+{
+    // Only bands something is placed in are cleared (filtering at an image's edge reads its own
+    // extruded border, never past it), so a page costs little until it fills.
+    const int first = std::max(0, y / ClearBand);
+    const int last = std::min(static_cast<int>(page.Cleared.size()) - 1, (y + h - 1) / ClearBand);
+    for (int b = first; b <= last; ++b)
+    {
+        if (page.Cleared[static_cast<size_t>(b)]) continue;
+        page.Cleared[static_cast<size_t>(b)] = true;
+        const int top = b * ClearBand, rows = std::min(ClearBand, PageSize - top);
+        ClearScratch.resize(static_cast<size_t>(PageSize) * ClearBand, 0u);
+        SDL_Rect r{0, top, PageSize, rows};
+        SDL_UpdateTexture(page.Tex, &r, ClearScratch.data(), PageSize * 4);
+    }
+}
+
 bool RenderServer::Impl::AllocateOnPage(int w, int h, int& page, int& x, int& y)
 {
     for (size_t i = 0; i < Pages.size(); ++i)
         if (Pages[i].Packer.Insert(w, h, x, y))
         {
             page = static_cast<int>(i);
+            ClearBands(Pages[i], y, h);
             return true;
         }
     if (bPagesExhausted || !CreatePage())
@@ -160,7 +172,9 @@ bool RenderServer::Impl::AllocateOnPage(int w, int h, int& page, int& x, int& y)
         return false;
     }
     page = static_cast<int>(Pages.size()) - 1;
-    return Pages.back().Packer.Insert(w, h, x, y);
+    if (!Pages.back().Packer.Insert(w, h, x, y)) return false;
+    ClearBands(Pages.back(), y, h);
+    return true;
 }
 
 namespace
@@ -240,6 +254,8 @@ void RenderServer::Impl::DestroyTextures()
     bPagesExhausted = false;
     UploadScratch.clear();
     UploadScratch.shrink_to_fit();
+    ClearScratch.clear();
+    ClearScratch.shrink_to_fit();
 }
 
 SDL_Texture* RenderServer::Impl::WhiteTexture(UvRect& uv)

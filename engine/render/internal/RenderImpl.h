@@ -76,7 +76,11 @@ struct RenderServer::Impl
         SDL_Texture* Tex = nullptr;
         RenderInternal::SkylinePacker Packer;
         RenderInternal::UvRect White; ///< a block of opaque white texels
+        /// Bands of ClearBand rows already cleared: a new texture holds garbage, and a band is cleared
+        /// before the first image or glyph is placed in it.
+        std::vector<bool> Cleared;
     };
+    static constexpr int ClearBand = 64;
     std::vector<TextureEntry> Textures; ///< index 0 unused (the empty id)
     std::unordered_map<std::string, uint32_t> TextureByPath;
     std::unordered_set<std::string> FailedPaths;
@@ -87,6 +91,7 @@ struct RenderServer::Impl
     int PageSize = PreferredPageSize;
     bool bPagesExhausted = false;
     std::vector<uint32_t> UploadScratch;
+    std::vector<uint32_t> ClearScratch; ///< one band of zero texels
 
     /// The entry of a valid id, else null.
     const TextureEntry* Entry(TextureId id) const;
@@ -95,6 +100,8 @@ struct RenderServer::Impl
     TextureId AddTexture(const uint32_t* argb, int w, int h, int pitchPixels, int opaque = -1);
     /// Space for a w x h image on some page; false when every page is full.
     bool AllocateOnPage(int w, int h, int& page, int& x, int& y);
+    /// Clears the bands of rows y..y+h of a page not cleared yet.
+    void ClearBands(AtlasPage& page, int y, int h);
     bool CreatePage();
     void DestroyTextures();
     /// Texture and coordinates of plain white; the first page is made on demand.
