@@ -19,6 +19,25 @@ RectTransform::RectTransform(const RectTransform& o)
       Delta(o.Delta), Anchored(o.Anchored), WrittenLocal(o.WrittenLocal), bSynced(o.bSynced)
 {
     bReceivesUpdate = false;
+    ++Generation;
+}
+
+std::span<const RectTransform::Kid> RectTransform::ChildRects()
+{
+    const std::vector<Transform*>& kids = GetTransform().GetChildren();
+    Kid* kept = KidCount <= InlineKids ? KidsInline.data() : KidsHeap.data();
+    bool fresh = KidsGeneration == Generation && KidCount == kids.size();
+    for (size_t i = 0; fresh && i < KidCount; ++i)
+        // A rect being destroyed: a second one on the same object would be found instead.
+        fresh = kept[i].T == kids[i] && !(kept[i].Rect && kept[i].Rect->bDestroyCalled);
+    if (fresh) return {kept, KidCount};
+    KidCount = kids.size();
+    if (KidCount > InlineKids) KidsHeap.resize(KidCount);
+    kept = KidCount <= InlineKids ? KidsInline.data() : KidsHeap.data();
+    for (size_t i = 0; i < KidCount; ++i)
+        kept[i] = {kids[i], kids[i]->GetGameObject().GetComponent<RectTransform>()};
+    KidsGeneration = Generation;
+    return {kept, KidCount};
 }
 
 RectTransform* RectTransform::Of(GameObject& object)
