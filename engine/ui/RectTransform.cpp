@@ -26,6 +26,8 @@ std::span<const RectTransform::Kid> RectTransform::ChildRects()
 {
     const std::vector<Transform*>& kids = GetTransform().GetChildren();
     Kid* kept = KidCount <= InlineKids ? KidsInline.data() : KidsHeap.data();
+    if (bInWalk && KidsWalk == Walk && KidsGeneration == Generation) return {kept, KidCount};
+    KidsWalk = bInWalk ? Walk : 0;
     bool fresh = KidsGeneration == Generation && KidCount == kids.size();
     for (size_t i = 0; fresh && i < KidCount; ++i)
         // A rect being destroyed: a second one on the same object would be found instead.
@@ -51,7 +53,14 @@ void RectTransform::OnCreate() { Push(ParentRectNow()); }
 RectTransform* RectTransform::ParentRect() const
 {
     Transform* p = GetTransform().Parent();
-    return p ? p->GetGameObject().GetComponent<RectTransform>() : nullptr;
+    if (!p) return nullptr;
+    if (p != ParentSeen || ParentGeneration != Generation || (ParentRt && ParentRt->bDestroyCalled))
+    {
+        ParentSeen = p;
+        ParentRt = p->GetGameObject().GetComponent<RectTransform>();
+        ParentGeneration = Generation;
+    }
+    return ParentRt;
 }
 
 Canvas* RectTransform::RootCanvas() const

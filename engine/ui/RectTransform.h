@@ -153,6 +153,13 @@ public:
     /// Every child in order, with its rect. Kept between calls and looked up again only when the
     /// children or the set of rects in the world changed; valid until the next call.
     std::span<const Kid> ChildRects();
+    /// Between these, nothing changes the hierarchy (the UI pass): children are checked once.
+    static void BeginWalk()
+    {
+        ++Walk;
+        bInWalk = true;
+    }
+    static void EndWalk() { bInWalk = false; }
 
 private:
     /// Counts every rect made or freed, so a kept list of child rects knows when to look again.
@@ -163,6 +170,13 @@ private:
     std::vector<Kid> KidsHeap;
     size_t KidCount = 0;
     uint64_t KidsGeneration = 0;
+    static inline uint64_t Walk = 0;
+    static inline bool bInWalk = false;
+    uint64_t KidsWalk = 0;
+    /// The parent's rect as last found, for the same parent and generation.
+    mutable const Transform* ParentSeen = nullptr;
+    mutable RectTransform* ParentRt = nullptr;
+    mutable uint64_t ParentGeneration = 0;
 
     Vec2 AMin{0.5f, 0.5f}, AMax{0.5f, 0.5f}, Piv{0.5f, 0.5f};
     Vec2 Delta{100.0f, 100.0f};

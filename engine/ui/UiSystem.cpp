@@ -174,6 +174,7 @@ void RunPass()
     for (size_t i = 1; i < s.Sorted.size(); ++i)
         for (size_t j = i; j > 0 && before(s.Sorted[j], s.Sorted[j - 1]); --j) std::swap(s.Sorted[j], s.Sorted[j - 1]);
     ++s.GeometryPass;
+    RectTransform::BeginWalk();
     for (Canvas* c : s.Sorted)
     {
         c->FitScreen(s.Screen);
@@ -181,6 +182,7 @@ void RunPass()
         LayoutTree(root, {});
         Visit(root, Affine{}, Rect{}, 1.0f, true, Rect{}, false);
     }
+    RectTransform::EndWalk();
 }
 
 GameObject* Raycast(Vec2 screen)
