@@ -130,6 +130,10 @@ void Pawn::EndPlay(int LeaveScores)
         CircleCollider2D* c = tail->MyCollider.Get();
         UpdateIgnoreColliders(c, false);
         if (c) c->SetEnabled(false);
+        // While listed the tail ignored every segment; the pool hands it to another worm next, so
+        // those pairs go too (the segments would otherwise collect one stale pair per life).
+        for (const Ref<PawnBody>& b : Body)
+            if (PawnBody* part = b.Get()) Physics2D::IgnoreCollision(c, part->MyCollider.Get(), false);
         tail->Parent = nullptr;
         Pelorin::PoolExtensionMethods::PoolDestroy(Ref<GameObject>(&tail->GetGameObject()));
         Tail = nullptr;
@@ -172,7 +176,7 @@ void Pawn::ApplyEffect(std::string_view EffectUID)
 {
     EffectsController* fx = Effects.Get();
     if (!fx || !Configs::Exist()) return;
-    fx->ApplyEffect(EffectsFactory::GetImplementation(Configs::I().AllEffects.Get(EffectUID)));
+    fx->ApplyEffectRecord(Configs::I().AllEffects.Get(EffectUID));
 }
 
 void Pawn::PCatcher_EventOnItemCatch(PickupItem* Item)
@@ -233,11 +237,17 @@ void Pawn::SetSkin(const PawnSkin& NewSkin)
 std::vector<Vec2> Pawn::GenerateFootprint() const
 {
     std::vector<Vec2> points;
-    points.reserve(Body.size() + 1);
-    points.push_back(POS().XY());
-    for (const Ref<PawnBody>& b : Body)
-        if (PawnBody* part = b.Get()) points.push_back(part->GetTransform().Position().XY());
+    GenerateFootprint(points);
     return points;
+}
+
+void Pawn::GenerateFootprint(std::vector<Vec2>& Out) const
+{
+    Out.clear();
+    Out.reserve(Body.size() + 1);
+    Out.push_back(POS().XY());
+    for (const Ref<PawnBody>& b : Body)
+        if (PawnBody* part = b.Get()) Out.push_back(part->GetTransform().Position().XY());
 }
 
 // ---- body ---------------------------------------------------------------------------------------
