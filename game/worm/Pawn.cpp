@@ -24,6 +24,18 @@ namespace
 {
 constexpr std::string_view BodyTag = "BP_WormBody";
 constexpr std::string_view TailTag = "BP_PawnTail";
+
+/// Ignore-list room for a collider that ignores every segment of a worm: the longest worm the length
+/// curve allows (its highest key, within the length range) and the other listed colliders.
+std::size_t IgnoreRoom(const WormPointsSO* pts)
+{
+    float most = 0;
+    if (pts)
+        for (const Keyframe& k : pts->Length.Keys)
+            most = std::max(most, k.Value);
+    const float segments = std::clamp(most, 1.0f, static_cast<float>(WormPointsSO::MaxLength));
+    return static_cast<std::size_t>(std::ceil(segments)) + 8;
+}
 } // namespace
 
 // ---- creation and read-only values ------------------------------------------------------------
@@ -84,6 +96,9 @@ void Pawn::BeginPlay(PawnController* ControllerToSet)
     if (WormPlayerIndications* ind = PIndications.Get())
         ind->BeginPlay(dynamic_cast<PlayerController*>(ControllerToSet) != nullptr, this);
     if (EffectsController* fx = Effects.Get()) fx->BeginPlay(this);
+    // The listed colliders ignore every segment: their lists get room for the longest worm now.
+    for (const Ref<Collider2D>& listed : IgnoreSelftBodyColliders)
+        Physics2D::ReserveIgnores(listed.Get(), IgnoreRoom(Points()));
     if (Body.empty())
     {
         LastPartIndex = -1;
@@ -270,6 +285,7 @@ void Pawn::EnsureTail()
     if (CircleCollider2D* c = tail->MyCollider.Get())
     {
         c->SetEnabled(true);
+        Physics2D::ReserveIgnores(c, IgnoreRoom(Points()));
         UpdateIgnoreColliders(c, true);
     }
     if (bHasSkin)
