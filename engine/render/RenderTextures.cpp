@@ -104,7 +104,7 @@ const RenderServer::Impl::TextureEntry* RenderServer::Impl::Entry(TextureId id) 
     return e.Tex ? &e : nullptr;
 }
 
-bool RenderServer::Impl::CreatePage()
+bool RenderServer::Impl::CreatePage(int reserveW, int reserveH)
 {
     if (static_cast<int>(Pages.size()) >= MaxPages || !Renderer) return false;
     SDL_Texture* tex =
@@ -117,12 +117,21 @@ bool RenderServer::Impl::CreatePage()
     }
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, bLinearFilter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    reserveW = std::clamp(reserveW, 0, PageSize);
+    reserveH = reserveW > 0 ? std::clamp(reserveH, 0, PageSize) : 0;
     AtlasPage page;
     page.Tex = tex;
     page.Cleared.assign(static_cast<size_t>((PageSize + ClearBand - 1) / ClearBand), false);
+    page.ReserveW = reserveW;
+    page.ReserveH = reserveH;
     page.Packer.Reset(PageSize, PageSize);
     int wx = 0, wy = 0;
-    page.Packer.Insert(4, 4, wx, wy);
+    if (reserveW > 0 && reserveH > 0) page.Packer.Insert(reserveW, reserveH, wx, wy); // an empty page: (0, 0)
+    if (!page.Packer.Insert(4, 4, wx, wy))
+    {
+        SDL_DestroyTexture(tex);
+        return false;
+    }
     ClearBands(page, wy, 4);
     const uint32_t white[16] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
                                 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
@@ -147,16 +156,32 @@ void RenderServer::Impl::ClearBands(AtlasPage& page, int y, int h)
         if (page.Cleared[static_cast<size_t>(b)]) continue;
         page.Cleared[static_cast<size_t>(b)] = true;
         const int top = b * ClearBand, rows = std::min(ClearBand, PageSize - top);
+        const int reserved = std::clamp(page.ReserveH - top, 0, rows); // rows beside the reserved corner
         ClearScratch.resize(static_cast<size_t>(PageSize) * ClearBand, 0u);
-        SDL_Rect r{0, top, PageSize, rows};
-        SDL_UpdateTexture(page.Tex, &r, ClearScratch.data(), PageSize * 4);
+        if (reserved > 0 && page.ReserveW < PageSize)
+        {
+            SDL_Rect r{page.ReserveW, top, PageSize - page.ReserveW, reserved};
+            SDL_UpdateTexture(page.Tex, &r, ClearScratch.data(), PageSize * 4);
+        }
+        if (rows > reserved)
+        {
+            SDL_Rect r{0, top + reserved, PageSize, rows - reserved};
+            SDL_UpdateTexture(page.Tex, &r, ClearScratch.data(), PageSize * 4);
+        }
     }
 }
 
-bool RenderServer::Impl::AllocateOnPage(int w, int h, int& page, int& x, int& y)
+bool RenderServer::Impl::AllocateOnPage(int w, int h, int& page, int& x, int& y, int preferred)
 {
+    if (preferred >= 0 && preferred < static_cast<int>(Pages.size()) &&
+        Pages[static_cast<size_t>(preferred)].Packer.Insert(w, h, x, y))
+    {
+        page = preferred;
+        ClearBands(Pages[static_cast<size_t>(preferred)], y, h);
+        return true;
+    }
     for (size_t i = 0; i < Pages.size(); ++i)
-        if (Pages[i].Packer.Insert(w, h, x, y))
+        if (static_cast<int>(i) != preferred && Pages[i].Packer.Insert(w, h, x, y))
         {
             page = static_cast<int>(i);
             ClearBands(Pages[i], y, h);
@@ -191,7 +216,8 @@ bool AllOpaque(const uint32_t* argb, int w, int h, int pitchPixels)
 }
 } // namespace
 
-TextureId RenderServer::Impl::AddTexture(const uint32_t* argb, int w, int h, int pitchPixels, int opaque)
+TextureId RenderServer::Impl::AddTexture(const uint32_t* argb, int w, int h, int pitchPixels, bool withGlyphs,
+                                         int opaque)
 {
     TextureEntry e;
     e.W = w;
@@ -219,8 +245,38 @@ TextureId RenderServer::Impl::AddTexture(const uint32_t* argb, int w, int h, int
         e.Y = py + 1;
         e.InvW = e.InvH = 1.0f / static_cast<float>(PageSize);
     }
+    else if (withGlyphs && w <= PageSize && h < PageSize && !bPagesExhausted &&
+             (!Pages.empty() || CreatePage()) && CreatePage(std::min(w + 1, PageSize), h + 1))
+    {
+        // A sheet too large to share a page gets one of its own, at its top-left corner, whose
+        // rest takes the glyphs. The corner's texture edges clamp as the image's own texture
+        // would; the right and bottom edges are extruded by one texel. The first page stays a
+        // plain one: untextured world meshes sample the white texels in its corner, where the
+        // texture's edge keeps the software rasterizer's samples white even off a large triangle.
+        page = static_cast<int>(Pages.size()) - 1;
+        const int pw = std::min(w + 1, PageSize), ph = h + 1;
+        UploadScratch.resize(static_cast<size_t>(pw) * ph);
+        for (int yy = 0; yy < ph; ++yy)
+        {
+            const uint32_t* src = argb + static_cast<size_t>(std::min(yy, h - 1)) * pitchPixels;
+            uint32_t* dst = UploadScratch.data() + static_cast<size_t>(yy) * pw;
+            std::copy(src, src + w, dst);
+            if (pw > w) dst[w] = src[w - 1];
+        }
+        SDL_Rect r{0, 0, pw, ph};
+        SDL_UpdateTexture(Pages[static_cast<size_t>(page)].Tex, &r, UploadScratch.data(), pw * 4);
+        e.Tex = Pages[static_cast<size_t>(page)].Tex;
+        e.Page = page;
+        e.InvW = e.InvH = 1.0f / static_cast<float>(PageSize);
+    }
     else
     {
+        if (withGlyphs)
+            WarnOnce("glyph-sheet-alone", LogLevel::Warning,
+                     "A sheet that shares its texture with the texts fits no atlas page (" +
+                         std::to_string(w) + " x " + std::to_string(h) + " pixels, pages of " +
+                         std::to_string(PageSize) +
+                         "); its images and the texts are drawn from separate textures.");
         SDL_Texture* tex =
             SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
         if (!tex)
@@ -236,6 +292,7 @@ TextureId RenderServer::Impl::AddTexture(const uint32_t* argb, int w, int h, int
         e.InvH = 1.0f / static_cast<float>(h);
     }
     Textures.push_back(e);
+    if (withGlyphs && e.Page >= 0) SetTextPage(e.Page);
     return {static_cast<uint32_t>(Textures.size() - 1), Generation};
 }
 
@@ -252,6 +309,7 @@ void RenderServer::Impl::DestroyTextures()
     Atlases.clear();
     SpritesByPath.clear();
     bPagesExhausted = false;
+    TextPage = -1;
     UploadScratch.clear();
     UploadScratch.shrink_to_fit();
     ClearScratch.clear();
@@ -269,11 +327,24 @@ SDL_Texture* RenderServer::Impl::WhiteTexture(UvRect& uv)
     return Pages[0].Tex;
 }
 
-bool RenderServer::Impl::ResolveSprite(const Sprite& sprite, SDL_Texture*& tex, UvRect& uv, Vec2& pixelSize)
+SDL_Texture* RenderServer::Impl::UiWhiteTexture(UvRect& uv)
+{
+    if (!UiRuns.empty())
+        for (const AtlasPage& page : Pages)
+            if (page.Tex == UiRuns.back().Tex)
+            {
+                uv = page.White;
+                return page.Tex;
+            }
+    return WhiteTexture(uv);
+}
+
+bool RenderServer::Impl::ResolveSprite(const Sprite& sprite, SDL_Texture*& tex, UvRect& uv, Vec2& pixelSize,
+                                       bool ui)
 {
     if (!sprite.Texture)
     {
-        tex = WhiteTexture(uv);
+        tex = ui ? UiWhiteTexture(uv) : WhiteTexture(uv);
         LastTexel = Pages.empty() ? Vec2{} : Vec2{1.0f / PageSize, 1.0f / PageSize};
         bLastOpaque = false;
         bool hasRect = sprite.PixelRect.W > 0 && sprite.PixelRect.H > 0;
@@ -398,6 +469,11 @@ std::string RenderServer::Impl::ResolvePath(const std::string& path) const
 
 TextureId RenderServer::LoadTexture(const std::string& path)
 {
+    return LoadTextureFile(path, false);
+}
+
+TextureId RenderServer::LoadTextureFile(const std::string& path, bool withGlyphs)
+{
     Impl& p = *P;
     if (!p.bInit)
     {
@@ -412,7 +488,7 @@ TextureId RenderServer::LoadTexture(const std::string& path)
         SDL_Surface* argb = ready->Argb.get();
         SDL_LockSurface(argb);
         TextureId id = p.AddTexture(static_cast<const uint32_t*>(argb->pixels), argb->w, argb->h,
-                                    argb->pitch / 4, ready->bOpaque ? 1 : 0);
+                                    argb->pitch / 4, withGlyphs, ready->bOpaque ? 1 : 0);
         SDL_UnlockSurface(argb);
         if (id)
         {
@@ -439,7 +515,8 @@ TextureId RenderServer::LoadTexture(const std::string& path)
     if (argb)
     {
         SDL_LockSurface(argb);
-        id = p.AddTexture(static_cast<const uint32_t*>(argb->pixels), argb->w, argb->h, argb->pitch / 4);
+        id = p.AddTexture(static_cast<const uint32_t*>(argb->pixels), argb->w, argb->h, argb->pitch / 4,
+                          withGlyphs);
         SDL_UnlockSurface(argb);
         SDL_FreeSurface(argb);
     }
@@ -537,20 +614,47 @@ SpriteAtlas RenderServer::LoadAtlas(const std::string& pngPath)
     Impl& p = *P;
     if (auto it = p.Atlases.find(pngPath); it != p.Atlases.end()) return it->second;
     SpriteAtlas atlas;
-    atlas.Texture = LoadTexture(pngPath);
-    if (!p.bInit) return atlas;
-    const Vec2 texSize = TextureSize(atlas.Texture);
+    if (!p.bInit)
+    {
+        atlas.Texture = LoadTexture(pngPath); // logs
+        return atlas;
+    }
     const std::string sidecar = p.ResolvePath(SidecarPath(pngPath, ".atlas.json"));
     std::string text;
-    if (!ReadTextFile(sidecar, text))
+    const bool hasSidecar = ReadTextFile(sidecar, text);
+    Json j = hasSidecar ? Json::parse(text, nullptr, false) : Json();
+    const bool isObject = !j.is_discarded() && j.is_object();
+    bool withGlyphs = false;
+    if (auto g = isObject ? j.find("glyphs") : j.end(); isObject && g != j.end())
+    {
+        if (g->is_boolean())
+            withGlyphs = g->get<bool>();
+        else
+            Log::Warning("Atlas sidecar '" + sidecar + "': \"glyphs\" must be true or false; ignored.",
+                         "RenderServer");
+    }
+    const bool known = p.TextureByPath.count(pngPath) > 0;
+    atlas.Texture = LoadTextureFile(pngPath, withGlyphs);
+    if (withGlyphs && known)
+    {
+        // Loaded before as a plain texture: its page (if it is on one) still takes the glyphs.
+        if (const Impl::TextureEntry* e = p.Entry(atlas.Texture); e && e->Page >= 0)
+            p.SetTextPage(e->Page);
+        else if (e)
+            Log::Warning("Atlas '" + pngPath +
+                             "' was loaded as a texture of its own before its sidecar asked to share it with "
+                             "the texts; they are drawn from separate textures.",
+                         "RenderServer");
+    }
+    const Vec2 texSize = TextureSize(atlas.Texture);
+    if (!hasSidecar)
     {
         Log::Error("Atlas sidecar '" + sidecar + "' is missing; the atlas has no sprites.", "RenderServer");
         p.Atlases.emplace(pngPath, atlas);
         return atlas;
     }
-    Json j = Json::parse(text, nullptr, false);
-    auto sprites = j.is_object() ? j.find("sprites") : j.end();
-    if (j.is_discarded() || !j.is_object() || sprites == j.end() || !sprites->is_object())
+    auto sprites = isObject ? j.find("sprites") : j.end();
+    if (!isObject || sprites == j.end() || !sprites->is_object())
     {
         Log::Error("Atlas sidecar '" + sidecar + "' is not a json object with a \"sprites\" object.",
                    "RenderServer");
