@@ -409,6 +409,9 @@ int Run(int argc, char** argv)
     const EventToken sceneToken = EventToken::Make();
     Scenes::EventSceneLoaded().Add(sceneToken, [&sceneShown](const std::string& name) { sceneShown = name; });
     auto frameStart = std::chrono::steady_clock::now();
+    bool settingUp = false;
+    uint64_t lastLoadActivity = 0;
+    bool bVSyncOn = rc.VSync, bVSyncAdjustable = !render.IsHeadless() && rc.VSync;
     Scenes::LoadNow(scene);
 
     std::set<long> shots(o.ScreenshotFrames.begin(), o.ScreenshotFrames.end());
@@ -517,6 +520,20 @@ int Run(int argc, char** argv)
         else
             frameMs[static_cast<std::size_t>(frame) % frameMs.size()] = ms;
 
+        // A scene's set-up frames (the one that built it, then each frame in which loads are asked for
+        // or complete) show a cover or a scene being assembled: they are presented without waiting
+        // for the display's refresh, so set-up takes its frames' work and not a refresh interval each.
+        const uint64_t loadActivity = Assets::LoadActivity();
+        if (!sceneShown.empty())
+            settingUp = true;
+        else if (settingUp && loadActivity == lastLoadActivity)
+            settingUp = false;
+        lastLoadActivity = loadActivity;
+        if (bVSyncAdjustable && settingUp == bVSyncOn)
+        {
+            bVSyncAdjustable = render.SetVSync(!settingUp);
+            bVSyncOn = !settingUp;
+        }
         const bool shotNow = !o.ScreenshotFile.empty() && shots.count(frame);
         if (!headless || shotNow) render_frame(true);
         if (shotNow) render.SaveScreenshot(ScreenshotPath(o.ScreenshotFile, frame, severalShots));

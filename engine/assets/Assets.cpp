@@ -34,6 +34,7 @@ struct Catalog
     std::map<std::string, SpriteAtlas, std::less<>> Atlases;
     std::vector<std::function<bool()>> Pending; ///< returns true when finished
     int64_t LastPumpFrame = -1;
+    uint64_t Activity = 0; ///< loads asked for plus loads completed
 };
 
 Catalog& C()
@@ -117,6 +118,7 @@ template <typename T> AssetHandle<T> Enqueue(std::string_view address, std::func
     EnsurePumpHook();
     auto h = std::make_shared<AssetOperation<T>>();
     h->Address = address;
+    ++C().Activity;
     int64_t frame = Time::FrameCount();
     C().Pending.push_back(
         [work, frame, h]() mutable
@@ -275,6 +277,7 @@ AssetHandle<Sprite> LoadSpriteAsync(std::string_view address)
         {
             auto h = std::make_shared<AssetOperation<Sprite>>();
             h->Address = address;
+            ++C().Activity;
             if (auto s = LoadSprite(address))
             {
                 h->Result = *s;
@@ -397,12 +400,20 @@ void Pump()
     std::vector<std::function<bool()>> work;
     work.swap(c.Pending);
     for (auto& w : work)
-        if (!w()) c.Pending.push_back(std::move(w));
+        if (!w())
+            c.Pending.push_back(std::move(w));
+        else
+            ++c.Activity;
 }
 
 int Pending()
 {
     return static_cast<int>(C().Pending.size());
+}
+
+uint64_t LoadActivity()
+{
+    return C().Activity;
 }
 
 } // namespace Engine::Assets

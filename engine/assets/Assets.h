@@ -81,6 +81,9 @@ void PreloadSounds(const std::vector<std::string>& folders);
 void Pump();
 /// Loads still waiting.
 int Pending();
+/// Asynchronous loads asked for or completed since start-up: a count that moves in every frame in
+/// which loading goes on, also when each load completes in the frame after it was asked for.
+uint64_t LoadActivity();
 } // namespace Assets
 
 } // namespace Engine

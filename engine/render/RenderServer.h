@@ -71,7 +71,9 @@ public:
     void OnWindowResized(int width, int height);
     /// The SDL window for the input layer; null when headless.
     SDL_Window* SdlWindow() const;
-    void SetVSync(bool on);
+    /// Whether presenting a frame waits for the display's refresh. False (the first failure logged)
+    /// when the renderer cannot change it, and headless, where nothing waits.
+    bool SetVSync(bool on);
     void SetTitle(std::string_view title);
 
     // ---- Textures and sprites ----------------------------------------------------------------
