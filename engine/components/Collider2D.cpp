@@ -203,11 +203,27 @@ void Collider2D::SyncTransform()
     if (!Handle.Generation) return;
     auto& srv = *Physics2DState::Get().Server;
     const Transform& t = GetTransform();
+    PushedStamp = t.WorldChangeStamp();
     srv.SetTransform(Handle, t.Position().XY(), TurnsWithObject() ? t.ZAngle() : 0.0f, ScaleXY(t));
     int layer = GetGameObject().Layer();
     if (layer != PushedLayer)
     {
         srv.SetLayer(Handle, layer);
+        PushedLayer = layer;
+    }
+}
+
+void Collider2D::SyncIfChanged()
+{
+    if (GetTransform().WorldChangeStamp() != PushedStamp)
+    {
+        SyncTransform();
+        return;
+    }
+    int layer = GetGameObject().Layer();
+    if (layer != PushedLayer && Handle.Generation)
+    {
+        Physics2DState::Get().Server->SetLayer(Handle, layer);
         PushedLayer = layer;
     }
 }
@@ -279,6 +295,11 @@ void IgnoreCollision(const Collider2D* a, const Collider2D* b, bool ignore)
     Physics2DState::Get().DrainNow();
 }
 
+void ReserveIgnores(const Collider2D* c, std::size_t count)
+{
+    if (c && Server().IsValid(c->Id())) Server().ReserveIgnores(c->Id(), count);
+}
+
 bool IsIgnored(const Collider2D* a, const Collider2D* b)
 {
     return a && b && Server().IsPairIgnored(a->Id(), b->Id());
@@ -304,7 +325,7 @@ void StepAndDeliver()
 {
     auto& s = Physics2DState::Get();
     for (Collider2D* c : s.Enabled)
-        c->SyncTransform();
+        c->SyncIfChanged();
     s.Server->Step();
     s.DrainNow();
 }

@@ -872,6 +872,11 @@ void PhysicsServer::IgnorePair(ColliderId a, ColliderId b, bool ignore)
     }
 }
 
+void PhysicsServer::ReserveIgnores(ColliderId id, std::size_t count)
+{
+    if (Collider* c = S->Get(id, "ReserveIgnores")) c->Ignored.reserve(count);
+}
+
 bool PhysicsServer::IsPairIgnored(ColliderId a, ColliderId b) const
 {
     if (!S->Get(a, "IsPairIgnored") || !S->Get(b, "IsPairIgnored")) return false;

@@ -57,6 +57,8 @@ void AIPerception::OnCreate()
     WormBodyLayer = Physics2D::NameToLayer("WormBody");
     WormHeadLayer = Physics2D::NameToLayer("WormHead");
     PickupLayerIndex = Physics2D::NameToLayer("Pickups");
+    for (int layer : {BorderLayer, WormBodyLayer, WormHeadLayer, PickupLayerIndex})
+        if (layer >= 0 && layer < LayerCount) ObjectsInSight[static_cast<std::size_t>(layer)].reserve(64);
 }
 
 void AIPerception::BeginPlay(AIController* Controller)
@@ -83,27 +85,19 @@ void AIPerception::AddItemInSight(GameObject& Obj)
 {
     const int layer = Obj.Layer();
     if (layer < 0 || layer >= LayerCount) return;
-    auto& list = ObjectsInSight[static_cast<std::size_t>(layer)];
-    if (!list)
-    {
-        // Room for a crowded sight up front, so steady play never grows the list.
-        list.emplace();
-        list->reserve(64);
-    }
-    list->emplace_back(&Obj);
+    bLayerSeen[static_cast<std::size_t>(layer)] = true;
+    ObjectsInSight[static_cast<std::size_t>(layer)].emplace_back(&Obj);
 }
 
 void AIPerception::RemoveItemInSight(GameObject& Obj)
 {
     const int layer = Obj.Layer();
-    auto* list =
-        layer >= 0 && layer < LayerCount ? &ObjectsInSight[static_cast<std::size_t>(layer)] : nullptr;
-    if (!list || !*list)
+    if (layer < 0 || layer >= LayerCount || !bLayerSeen[static_cast<std::size_t>(layer)])
     {
         Log::Error("Something went wrong here! Object in sight! ", GetGameObject().GetName());
         return;
     }
-    auto& v = **list;
+    auto& v = ObjectsInSight[static_cast<std::size_t>(layer)];
     auto it = std::find_if(v.begin(), v.end(), [&Obj](const Ref<GameObject>& r) { return r.Get() == &Obj; });
     if (it != v.end()) v.erase(it);
 }
@@ -121,12 +115,10 @@ void AIPerception::Look(int Layer) const
     for (Collider2D* c : Seen)
         if (!Physics2D::IsIgnored(circle, c)) Fresh.push_back(&c->GetGameObject());
     auto& list = ObjectsInSight[static_cast<std::size_t>(Layer)];
-    if (!list)
+    if (!bLayerSeen[static_cast<std::size_t>(Layer)])
     {
         if (Fresh.empty()) return;
-        // Room for a crowded sight up front, so steady play never grows the list.
-        list.emplace();
-        list->reserve(64);
+        bLayerSeen[static_cast<std::size_t>(Layer)] = true;
     }
     // What stays in sight keeps its place; what came into sight since the last look follows, in
     // the order the server found it.
@@ -135,7 +127,7 @@ void AIPerception::Look(int Layer) const
     std::sort(Kept.begin(), Kept.end());
     Kept.erase(std::unique(Kept.begin(), Kept.end()), Kept.end());
     Next.clear();
-    for (const Ref<GameObject>& r : *list)
+    for (const Ref<GameObject>& r : list)
         if (GameObject* g = r.Get(); g && std::binary_search(Kept.begin(), Kept.end(), g))
         {
             Next.push_back(r);
@@ -148,15 +140,15 @@ void AIPerception::Look(int Layer) const
             Next.emplace_back(g);
             Kept.erase(it);
         }
-    list->swap(Next);
+    list.swap(Next);
 }
 
 const std::vector<Ref<GameObject>>* AIPerception::InSight(int Layer) const
 {
     if (Layer < 0 || Layer >= LayerCount) return nullptr;
     Look(Layer);
-    const auto& list = ObjectsInSight[static_cast<std::size_t>(Layer)];
-    return list ? &*list : nullptr;
+    return bLayerSeen[static_cast<std::size_t>(Layer)] ? &ObjectsInSight[static_cast<std::size_t>(Layer)]
+                                                       : nullptr;
 }
 
 GameObject* AIPerception::GetNearestOnLayer(int Layer) const

@@ -45,6 +45,10 @@ void PickupSpawner::OnCreate()
     if (!SpawnCircle) Log::Error("Unable to find the spawner's circle collider!", GetGameObject().GetName());
     if (!ValuesAddress.empty()) LoadValues(ValuesAddress);
     PickupReport::Install();
+    // Room for the footprints of several deaths at once, made now rather than at the first death.
+    SpareLists.reserve(MaxSpareLists);
+    for (std::size_t i = 0; i < MaxSpareLists / 2; ++i)
+        SpareLists.emplace_back().reserve(SpareListPoints);
 }
 
 bool PickupSpawner::LoadValues(const std::string& Address)
@@ -217,6 +221,15 @@ void PickupSpawner::SpawnFoodOnPoints(std::vector<Vec2> Positions)
     StartRoutine(SpawnFoodOnPointsRoutine(std::move(Positions)));
 }
 
+std::vector<Vec2> PickupSpawner::TakePointsList()
+{
+    if (SpareLists.empty()) return {};
+    std::vector<Vec2> list = std::move(SpareLists.back());
+    SpareLists.pop_back();
+    list.clear();
+    return list;
+}
+
 // ---- placing ------------------------------------------------------------------------------------
 
 int PickupSpawner::SpawnFood(int Amount, Vec2 Position, float ScatterRadius, bool bAnimate)
@@ -271,6 +284,7 @@ Routine PickupSpawner::SpawnFoodOnPointsRoutine(std::vector<Vec2> Positions)
         SpawnFood(2, pos, 1.0f, false);
         co_await Wait::Seconds(0.05f);
     }
+    if (SpareLists.size() < MaxSpareLists) SpareLists.push_back(std::move(Positions));
 }
 
 Routine PickupSpawner::AheadFoodRoutine()
@@ -295,7 +309,11 @@ Routine PickupSpawner::AheadBoostRoutine()
         if (!GetGameObject().ActiveInHierarchy()) co_return;
         const Vec2 ahead = AheadPoint();
         if (InsideGameArea(ahead) && !AvailableBoostPickups.empty())
-            SpawnBoost(Pelorin::ExtensionMethods::Random(AvailableBoostPickups), ahead);
+        {
+            // The tag is read where it is kept, not copied.
+            const int pick = Random::Range(0, static_cast<int>(AvailableBoostPickups.size()));
+            SpawnBoost(AvailableBoostPickups[static_cast<std::size_t>(pick)], ahead);
+        }
         co_await Wait::Seconds(ConstantBoostSpawnDelay);
     }
 }

@@ -40,6 +40,11 @@ void UIActivatedBoostIndication::BeginPlay(EffectBase* MyEffectToSet)
     EffectUID = MyEffectToSet->Data.UID;
     bActive = true;
     const int generation = ++LoadGeneration;
+    if (const Sprite* known = KnownIcon(MyEffectToSet->Data.ImplUID))
+    {
+        ShowLoaded(generation, known);
+        return;
+    }
     const std::string address = std::string(IconFolder) + MyEffectToSet->Data.ImplUID + ".png";
     Component* runner = LoadRunner.Get();
     if (runner && runner->GetGameObject().ActiveInHierarchy())
@@ -61,6 +66,13 @@ Routine UIActivatedBoostIndication::LoadIcon(std::string Address, int Generation
         ind->ShowLoaded(Generation, handle->Succeeded() ? &handle->Result : nullptr);
 }
 
+const Sprite* UIActivatedBoostIndication::KnownIcon(const std::string& ImplUID) const
+{
+    for (const auto& [impl, icon] : Icons)
+        if (impl == ImplUID) return &icon;
+    return nullptr;
+}
+
 void UIActivatedBoostIndication::ShowLoaded(int Generation, const Sprite* Icon)
 {
     // A later BeginPlay or EndPlay supersedes this load; a failed load leaves the slot occupied.
@@ -71,6 +83,7 @@ void UIActivatedBoostIndication::ShowLoaded(int Generation, const Sprite* Icon)
         return;
     }
     if (Image* img = BoostImage.Get()) img->Source = *Icon;
+    if (MyEffect && !KnownIcon(MyEffect->Data.ImplUID)) Icons.emplace_back(MyEffect->Data.ImplUID, *Icon);
     if (Image* fill = LoaderImage.Get()) fill->FillAmount = 1.0f;
     GetGameObject().SetActive(true);
     Transform& t = GetTransform();
