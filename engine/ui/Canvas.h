@@ -87,6 +87,21 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+
+    /// Changes whenever a group is made or freed anywhere, so kept look-ups of groups know when to look
+    /// again.
+    static uint64_t Generation() { return Made; }
+
+private:
+    struct Counter
+    {
+        Counter() { ++Made; }
+        Counter(const Counter&) { ++Made; }
+        Counter& operator=(const Counter&) { return *this; }
+        ~Counter() { ++Made; }
+    };
+    static inline uint64_t Made = 0;
+    Counter Count;
 };
 
 } // namespace Engine
