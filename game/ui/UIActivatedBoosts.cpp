@@ -14,6 +14,7 @@ void UIActivatedBoosts::OnCreate()
         if (auto* ind = child->GetGameObject().GetComponent<UIActivatedBoostIndication>())
         {
             ind->LoadRunner = this;
+            ind->LoadTableIcons();
             UIIndications.emplace_back(ind);
         }
 }
