@@ -203,11 +203,27 @@ void Collider2D::SyncTransform()
     if (!Handle.Generation) return;
     auto& srv = *Physics2DState::Get().Server;
     const Transform& t = GetTransform();
+    PushedStamp = t.WorldChangeStamp();
     srv.SetTransform(Handle, t.Position().XY(), TurnsWithObject() ? t.ZAngle() : 0.0f, ScaleXY(t));
     int layer = GetGameObject().Layer();
     if (layer != PushedLayer)
     {
         srv.SetLayer(Handle, layer);
+        PushedLayer = layer;
+    }
+}
+
+void Collider2D::SyncIfChanged()
+{
+    if (GetTransform().WorldChangeStamp() != PushedStamp)
+    {
+        SyncTransform();
+        return;
+    }
+    int layer = GetGameObject().Layer();
+    if (layer != PushedLayer && Handle.Generation)
+    {
+        Physics2DState::Get().Server->SetLayer(Handle, layer);
         PushedLayer = layer;
     }
 }
@@ -314,7 +330,7 @@ void StepAndDeliver()
 {
     auto& s = Physics2DState::Get();
     for (Collider2D* c : s.Enabled)
-        c->SyncTransform();
+        c->SyncIfChanged();
     s.Server->Step();
     s.DrainNow();
 }

@@ -32,6 +32,9 @@ public:
     float WorldRadius() const;
     /// Pushes the object's transform to the server at once (placed objects touch at the next step).
     void SyncTransform();
+    /// Pushes the transform only when it (or an ancestor) changed since the last push, and the layer
+    /// when it changed; the world calls this for every enabled collider before each step.
+    void SyncIfChanged();
 
     void OnCreate() override;
     void OnEnable() override;
@@ -46,6 +49,7 @@ protected:
     Vec2 OffsetValue{};
     ColliderId Handle{};
     int PushedLayer = -1;
+    uint64_t PushedStamp = 0; ///< the transform's world change stamp at the last push
     int Slot = -1;
     int EnabledSlot = -1; ///< place in the list of colliders whose transform is pushed every frame
     friend struct Physics2DState;

@@ -16,15 +16,13 @@ namespace
 float& At(Vec2& v, int axis) { return axis == 0 ? v.X : v.Y; }
 float At(const Vec2& v, int axis) { return axis == 0 ? v.X : v.Y; }
 
-RectTransform* RectOf(Transform* t) { return t->GetGameObject().GetComponent<RectTransform>(); }
-
 template <typename F> void ForLayoutChildren(RectTransform& self, bool reverse, F&& f)
 {
-    const auto& kids = self.GetTransform().GetChildren();
+    const auto kids = self.ChildRects();
     const size_t n = kids.size();
     for (size_t k = 0; k < n; ++k)
     {
-        RectTransform* rt = RectOf(kids[reverse ? n - 1 - k : k]);
+        RectTransform* rt = kids[reverse ? n - 1 - k : k].Rect;
         if (rt && UiDetail::IsLayoutChild(*rt)) f(*rt);
     }
 }
@@ -54,11 +52,8 @@ void SetAxis(RectTransform& rt, int axis, float parentSize)
     }
     At(rt.Pass.Size, axis) = size;
     if (rt.LayoutComp) rt.LayoutComp->Arrange(axis, rt);
-    for (Transform* c : rt.GetTransform().GetChildren())
-    {
-        if (!c->GetGameObject().ActiveSelf()) continue;
-        if (RectTransform* child = RectOf(c)) SetAxis(*child, axis, size);
-    }
+    for (const RectTransform::Kid& k : rt.ChildRects())
+        if (k.Rect && k.T->GetGameObject().ActiveSelf()) SetAxis(*k.Rect, axis, size);
 }
 
 /// Writes the laid-out positions into the Transforms of a sub-tree.
@@ -67,11 +62,8 @@ void PushTree(RectTransform& rt, const Engine::Rect& parent)
     rt.Pull(parent);
     rt.Push(parent);
     Engine::Rect mine = LocalRectOf(rt);
-    for (Transform* c : rt.GetTransform().GetChildren())
-    {
-        if (!c->GetGameObject().ActiveSelf()) continue;
-        if (RectTransform* child = RectOf(c)) PushTree(*child, mine);
-    }
+    for (const RectTransform::Kid& k : rt.ChildRects())
+        if (k.Rect && k.T->GetGameObject().ActiveSelf()) PushTree(*k.Rect, mine);
 }
 } // namespace
 

@@ -86,21 +86,35 @@ struct RenderServer::Impl
     std::vector<AtlasPage> Pages;
     int PageSize = PreferredPageSize;
     bool bPagesExhausted = false;
+    /// The page glyphs are packed into first (the page of the sheet that shares its texture with
+    /// the texts), or -1: the first page with room.
+    int TextPage = -1;
     std::vector<uint32_t> UploadScratch;
 
     /// The entry of a valid id, else null.
     const TextureEntry* Entry(TextureId id) const;
-    /// Packs ARGB8888 pixels into a page (or a texture of its own) and registers the texture.
-    TextureId AddTexture(const uint32_t* argb, int w, int h, int pitchPixels);
-    /// Space for a w x h image on some page; false when every page is full.
-    bool AllocateOnPage(int w, int h, int& page, int& x, int& y);
-    bool CreatePage();
+    /// Packs ARGB8888 pixels into a page (or a texture of its own) and registers the texture. With
+    /// `withGlyphs` the image's page becomes the text page; an image too large to share a page then
+    /// gets a page made for it, at its top-left corner, when it fits one.
+    TextureId AddTexture(const uint32_t* argb, int w, int h, int pitchPixels, bool withGlyphs = false);
+    /// Space for a w x h image on some page, trying `preferred` first; false when every page is full.
+    bool AllocateOnPage(int w, int h, int& page, int& x, int& y, int preferred = -1);
+    /// A new page; its top-left `reserveW` x `reserveH` texels are kept for an image placed there.
+    bool CreatePage(int reserveW = 0, int reserveH = 0);
+    /// Glyphs are packed into `page` from now on; those cached on other pages are rasterized there
+    /// again when next drawn, so that texts keep to one texture.
+    void SetTextPage(int page);
     void DestroyTextures();
     /// Texture and coordinates of plain white; the first page is made on demand.
     SDL_Texture* WhiteTexture(RenderInternal::UvRect& uv);
+    /// Plain white for a UI draw: preferably from the page the last UI draw used, so that rects
+    /// between texts and images do not break their batch.
+    SDL_Texture* UiWhiteTexture(RenderInternal::UvRect& uv);
     /// Where a sprite's pixels are: its SDL texture and UVs ((U0,V0) at the bottom-left). False
-    /// (after a warning) for a stale id. `pixelSize` receives the rect's size in texels.
-    bool ResolveSprite(const Sprite& sprite, SDL_Texture*& tex, RenderInternal::UvRect& uv, Vec2& pixelSize);
+    /// (after a warning) for a stale id. `pixelSize` receives the rect's size in texels. The empty
+    /// texture gives plain white, for a UI draw (`ui`) from the page the UI last drew from.
+    bool ResolveSprite(const Sprite& sprite, SDL_Texture*& tex, RenderInternal::UvRect& uv, Vec2& pixelSize,
+                       bool ui = false);
     /// Sets the sink's software-rasterizer compensation for a texture with texels of `texel` UV units.
     void SetTexel(RenderInternal::GeometrySink& sink, Vec2 texel) const
     {
