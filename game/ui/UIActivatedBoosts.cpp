@@ -19,6 +19,12 @@ void UIActivatedBoosts::OnCreate()
         }
 }
 
+void UIActivatedBoosts::LoadTableIcons()
+{
+    for (const Ref<UIActivatedBoostIndication>& r : UIIndications)
+        if (r) r->LoadTableIcons();
+}
+
 void UIActivatedBoosts::NewBoost(EffectBase* NewEffect)
 {
     if (!NewEffect || NewEffect->Data.UID == HeldSpeedUpUID) return;
