@@ -295,6 +295,16 @@ void IgnoreCollision(const Collider2D* a, const Collider2D* b, bool ignore)
     Physics2DState::Get().DrainNow();
 }
 
+void ReserveIgnores(const Collider2D* c, std::size_t count)
+{
+    if (c && Server().IsValid(c->Id())) Server().ReserveIgnores(c->Id(), count);
+}
+
+void ReservePartners(const Collider2D* c, std::size_t count)
+{
+    if (c && Server().IsValid(c->Id())) Server().ReservePartners(c->Id(), count);
+}
+
 bool IsIgnored(const Collider2D* a, const Collider2D* b)
 {
     return a && b && Server().IsPairIgnored(a->Id(), b->Id());

@@ -229,6 +229,12 @@ public:
     /// makes it begin again at the next Step. Ignores last until either collider is destroyed.
     void IgnorePair(ColliderId a, ColliderId b, bool ignore = true);
     bool IsPairIgnored(ColliderId a, ColliderId b) const;
+    /// Makes room for `count` ignored partners of one collider, so that ignoring up to that many
+    /// allocates nothing for its list.
+    void ReserveIgnores(ColliderId id, std::size_t count);
+    /// Makes room for `count` broadphase partners of one collider (a large trigger, or one that
+    /// meets crowds), so that pairing with up to that many allocates nothing for its list.
+    void ReservePartners(ColliderId id, std::size_t count);
 
     // ---- Step and delivery ----------------------------------------------------------------
 

@@ -188,7 +188,7 @@ void RenderServer::DrawUiSprite(const UiSpriteDraw& d)
     SDL_Texture* tex = nullptr;
     UvRect uv;
     Vec2 px;
-    if (!p.ResolveSprite(d.Image, tex, uv, px)) return;
+    if (!p.ResolveSprite(d.Image, tex, uv, px, true)) return;
     Rect r = d.ScreenRect;
     if (r.W <= 0 || r.H <= 0) return;
     if (d.PreserveAspect && px.X > 0 && px.Y > 0)
@@ -275,18 +275,8 @@ void RenderServer::DrawUiRect(const Rect& screenRect, Color color)
     Impl& p = *P;
     if (!p.CheckInFrame("DrawUiRect")) return;
     if (screenRect.W <= 0 || screenRect.H <= 0) return;
-    // Prefer the white texels of the page the UI is already drawing from, so rects between texts
-    // and icons do not break the batch.
     UvRect uv;
-    SDL_Texture* tex = p.WhiteTexture(uv);
-    if (!p.UiRuns.empty())
-        for (const Impl::AtlasPage& page : p.Pages)
-            if (page.Tex == p.UiRuns.back().Tex)
-            {
-                tex = page.Tex;
-                uv = page.White;
-                break;
-            }
+    SDL_Texture* tex = p.UiWhiteTexture(uv);
     const size_t mark = p.UiIdx.size();
     GeometrySink sink(p.Verts, p.UiIdx);
     sink.Transform = UiAffine(screenRect, 0, {0.5f, 0.5f});

@@ -17,10 +17,12 @@ protected:
     {
         GameTest::SetUp();
         // No spawn invulnerability here: contacts with bodies must reach the worm at once.
-        MakeConfigs([](Configs& c) {
-            c.AllEffects.Data.clear();
-            c.AllEffects.OnLoaded();
-        });
+        MakeConfigs(
+            [](Configs& c)
+            {
+                c.AllEffects.Data.clear();
+                c.AllEffects.OnLoaded();
+            });
         MakePools();
         Controller = MakeController<AIController>("BP_AIController");
         Worm = MakeWorm(Controller, {0, 0, 0}, 1);
@@ -31,7 +33,8 @@ protected:
     std::vector<bool> EnabledColliders() const
     {
         std::vector<bool> out;
-        for (auto& b : Worm->Body) out.push_back(b->MyCollider->Enabled());
+        for (auto& b : Worm->Body)
+            out.push_back(b->MyCollider->Enabled());
         return out;
     }
 
@@ -55,7 +58,8 @@ TEST_F(WormBody, StartsWithInitialSizePlusOneSegmentsAndATail)
     EXPECT_EQ(InUse("BP_WormBody"), 4);
     EXPECT_EQ(InUse("BP_PawnTail"), 1);
     // Each segment draws under the one before it, the tail under all.
-    for (int i = 0; i < Worm->BodyCount(); ++i) EXPECT_EQ(Worm->Body[i]->SRenderer->SortingOrder, 1 - i);
+    for (int i = 0; i < Worm->BodyCount(); ++i)
+        EXPECT_EQ(Worm->Body[i]->SRenderer->SortingOrder, 1 - i);
     EXPECT_EQ(Worm->Tail->SRenderer->SortingOrder, -4);
     EXPECT_EQ(Worm->Tail->Parent.Get(), &Worm->Body.back()->GetGameObject());
 }
@@ -105,7 +109,8 @@ TEST_F(WormBody, EndPlayCutsTheBodyToTheKeptScore)
     EXPECT_FALSE(Worm->Tail);
     EXPECT_EQ(InUse("BP_WormBody"), 9);
     EXPECT_EQ(InUse("BP_PawnTail"), 0);
-    for (auto& b : Worm->Body) EXPECT_FALSE(b->GetGameObject().ActiveSelf());
+    for (auto& b : Worm->Body)
+        EXPECT_FALSE(b->GetGameObject().ActiveSelf());
 
     Worm->Revive();
     Worm->EndPlay(0); // length 3: 4 segments, still above the initial size 3
@@ -130,7 +135,8 @@ TEST_F(WormBody, OnlyEveryFifthSegmentCarriesAnEnabledCollider)
 {
     Worm->UpdateScore(90); // 13 segments
     std::vector<bool> expected;
-    for (int i = 0; i < Worm->BodyCount(); ++i) expected.push_back(i % 5 == 0);
+    for (int i = 0; i < Worm->BodyCount(); ++i)
+        expected.push_back(i % 5 == 0);
     EXPECT_EQ(EnabledColliders(), expected);
 
     Worm->EndPlay(90);
@@ -170,10 +176,12 @@ TEST_F(WormBody, HeadContactKillsOnBordersAndBodiesOnly)
     Step();
     int deaths = 0;
     EventToken tok = EventToken::Make();
-    Worm->EventOnWormDead.Add(tok, [&](Pawn* who) {
-        ++deaths;
-        EXPECT_TRUE(who->bAlive) << "the death is raised while the worm is alive";
-    });
+    Worm->EventOnWormDead.Add(tok,
+                              [&](Pawn* who)
+                              {
+                                  ++deaths;
+                                  EXPECT_TRUE(who->bAlive) << "the death is raised while the worm is alive";
+                              });
     // Not deadly: a pickup-layer object and another worm's head.
     MakeBox("Pickups", {0, 0, 0});
     victim->SetPOS({0, 0.2f, 0});
@@ -192,7 +200,7 @@ TEST_F(WormBody, HeadContactKillsOnBordersAndBodiesOnly)
     EXPECT_EQ(deaths, 2);
 }
 
-TEST_F(WormBody, OwnBodyNeverKillsAndReleasedSegmentsAreNotIgnoredByTheirLastOwner)
+TEST_F(WormBody, OwnBodyNeverKillsAndReleasedSegmentsAndTheTailKeepNoPairsWithTheirLastOwner)
 {
     int deaths = 0;
     EventToken tok = EventToken::Make();
@@ -203,10 +211,16 @@ TEST_F(WormBody, OwnBodyNeverKillsAndReleasedSegmentsAreNotIgnoredByTheirLastOwn
     CircleCollider2D* head = Worm->Head->MyCollider.Get();
     Worm->UpdateScore(30);
     std::vector<CircleCollider2D*> released;
-    for (int i = 4; i < Worm->BodyCount(); ++i) released.push_back(Worm->Body[i]->MyCollider.Get());
+    for (int i = 4; i < Worm->BodyCount(); ++i)
+        released.push_back(Worm->Body[i]->MyCollider.Get());
+    CircleCollider2D* tail = Worm->Tail->MyCollider.Get();
     Worm->EndPlay(0);
     for (CircleCollider2D* c : released)
-        EXPECT_FALSE(Physics2D::IsIgnored(head, c)) << "a segment handed to another worm must be able to kill this one";
+        EXPECT_FALSE(Physics2D::IsIgnored(head, c))
+            << "a segment handed to another worm must be able to kill this one";
+    for (auto& b : Worm->Body)
+        EXPECT_FALSE(Physics2D::IsIgnored(tail, b->MyCollider.Get()))
+            << "the pooled tail keeps no pair with them";
 }
 
 TEST_F(WormBody, IgnoreListMisuseIsLoggedAndChangesNothing)
@@ -242,7 +256,8 @@ TEST_F(WormBody, SkinReachesHeadSegmentsAndTailAndAMissingTailHidesIt)
     skin.Body = Sprite{.PixelsPerUnit = 22};
     Worm->SetSkin(skin);
     EXPECT_EQ(Worm->Head->SRenderer->Image.PixelsPerUnit, 11);
-    for (auto& b : Worm->Body) EXPECT_EQ(b->SRenderer->Image.PixelsPerUnit, 22);
+    for (auto& b : Worm->Body)
+        EXPECT_EQ(b->SRenderer->Image.PixelsPerUnit, 22);
     EXPECT_FALSE(Worm->Tail->SRenderer->Enabled());
     Worm->UpdateScore(20);
     EXPECT_EQ(Worm->Body.back()->SRenderer->Image.PixelsPerUnit, 22) << "new segments wear the skin";
