@@ -300,6 +300,11 @@ void ReserveIgnores(const Collider2D* c, std::size_t count)
     if (c && Server().IsValid(c->Id())) Server().ReserveIgnores(c->Id(), count);
 }
 
+void ReservePartners(const Collider2D* c, std::size_t count)
+{
+    if (c && Server().IsValid(c->Id())) Server().ReservePartners(c->Id(), count);
+}
+
 bool IsIgnored(const Collider2D* a, const Collider2D* b)
 {
     return a && b && Server().IsPairIgnored(a->Id(), b->Id());

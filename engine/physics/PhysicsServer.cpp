@@ -877,6 +877,11 @@ void PhysicsServer::ReserveIgnores(ColliderId id, std::size_t count)
     if (Collider* c = S->Get(id, "ReserveIgnores")) c->Ignored.reserve(count);
 }
 
+void PhysicsServer::ReservePartners(ColliderId id, std::size_t count)
+{
+    if (Collider* c = S->Get(id, "ReservePartners")) c->Near.reserve(count);
+}
+
 bool PhysicsServer::IsPairIgnored(ColliderId a, ColliderId b) const
 {
     if (!S->Get(a, "IsPairIgnored") || !S->Get(b, "IsPairIgnored")) return false;

@@ -227,6 +227,9 @@ public:
     /// Makes room for `count` ignored partners of one collider, so that ignoring up to that many
     /// allocates nothing for its list.
     void ReserveIgnores(ColliderId id, std::size_t count);
+    /// Makes room for `count` broadphase partners of one collider (a large trigger, or one that
+    /// meets crowds), so that pairing with up to that many allocates nothing for its list.
+    void ReservePartners(ColliderId id, std::size_t count);
 
     // ---- Step and delivery ----------------------------------------------------------------
 

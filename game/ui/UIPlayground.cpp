@@ -125,6 +125,7 @@ void UIPlayground::Init()
     const Task* task = ChooseMatchTask();
     if (Tarsel::UITasks* t = UITasks.Get()) t->InitWith(task);
     if (UIScoresPanel* s = ScoresPanel.Get()) s->Init();
+    if (UIActivatedBoosts* b = EffectsIndications.Get()) b->LoadTableIcons();
     bInitDone = true;
 }
 
@@ -132,6 +133,7 @@ void UIPlayground::InitTasks(const Task* TaskToRun)
 {
     if (Tarsel::UITasks* t = UITasks.Get()) t->InitWith(TaskToRun);
     if (UIScoresPanel* s = ScoresPanel.Get()) s->Init();
+    if (UIActivatedBoosts* b = EffectsIndications.Get()) b->LoadTableIcons();
     bInitDone = true;
 }
 
