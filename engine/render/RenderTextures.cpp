@@ -316,7 +316,9 @@ bool RenderServer::Impl::Place(TextureEntry& e, bool ui)
     if (e.Pending.empty()) return false;
     const bool ok =
         PlaceOnPage(e, e.Pending.data(), e.W, ui ? TextPage : -1) || MakeOwnTexture(e, e.Pending.data(), e.W);
-    if (ok)
+    if (ok && e.bOpaque)
+        e.Source = std::move(e.Pending);
+    else if (ok)
     {
         e.Pending.clear();
         e.Pending.shrink_to_fit();
@@ -324,6 +326,30 @@ bool RenderServer::Impl::Place(TextureEntry& e, bool ui)
     else
         e.Pending = {}; // never tried again every frame; the id reads as invalid from now on
     return ok;
+}
+
+TextureId RenderServer::Impl::TintedCopy(TextureId id, PackedColor tint)
+{
+    const TextureEntry* e = Entry(id);
+    if (!e || !e->bOpaque) return {};
+    const uint64_t key =
+        (uint64_t(id.Index) << 32) | (uint32_t(tint.R) << 16) | (uint32_t(tint.G) << 8) | tint.B;
+    if (auto it = TintedCopyIds.find(key); it != TintedCopyIds.end()) return {it->second, Generation};
+    const std::vector<uint32_t>& px = e->Source.empty() ? e->Pending : e->Source;
+    if (px.empty() || e->TintedCopies >= MaxTintedCopies) return {};
+    TintScratch.resize(px.size());
+    for (size_t i = 0; i < px.size(); ++i)
+    {
+        const uint32_t c = px[i];
+        const uint32_t r = ((c >> 16) & 0xFFu) * tint.R / 255u, g = ((c >> 8) & 0xFFu) * tint.G / 255u,
+                       b = (c & 0xFFu) * tint.B / 255u;
+        TintScratch[i] = 0xFF000000u | (r << 16) | (g << 8) | b;
+    }
+    const int w = e->W, h = e->H;
+    ++Textures[id.Index].TintedCopies;
+    const TextureId copy = AddTexture(TintScratch.data(), w, h, w); // invalidates e
+    if (copy) TintedCopyIds.emplace(key, copy.Index);
+    return copy;
 }
 
 void RenderServer::Impl::DestroyTextures()
@@ -340,6 +366,8 @@ void RenderServer::Impl::DestroyTextures()
     SpritesByPath.clear();
     bPagesExhausted = false;
     TextPage = -1;
+    TintedCopyIds.clear();
+    TintScratch = {};
     UploadScratch.clear();
     UploadScratch.shrink_to_fit();
 }

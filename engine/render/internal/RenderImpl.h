@@ -72,6 +72,9 @@ struct RenderServer::Impl
         bool bOpaque = false;     ///< every pixel has full alpha: drawn untinted, it can be copied
         /// Pixels (W x H) of a small image not placed yet: it is packed where it is first drawn.
         std::vector<uint32_t> Pending;
+        /// An opaque small image keeps its pixels once placed, for tinted copies (TintedCopy).
+        std::vector<uint32_t> Source;
+        uint8_t TintedCopies = 0; ///< copies made of this image
     };
     struct AtlasPage
     {
@@ -105,6 +108,13 @@ struct RenderServer::Impl
     /// A page made for e at its top-left corner (a sheet too large to share one).
     bool PlaceOnOwnPage(TextureEntry& e, const uint32_t* argb, int pitchPixels);
     bool MakeOwnTexture(TextureEntry& e, const uint32_t* argb, int pitchPixels);
+    /// A copy of an opaque small image with `tint` multiplied in as the software renderer's colour
+    /// modulation does it, so that a tinted floor can be copied instead of modulated texel by
+    /// texel; made once per image and tint (a few per image). The empty id when there is none.
+    TextureId TintedCopy(TextureId id, RenderInternal::PackedColor tint);
+    static constexpr int MaxTintedCopies = 4;
+    std::unordered_map<uint64_t, uint32_t> TintedCopyIds; ///< (image, tint) -> texture index
+    std::vector<uint32_t> TintScratch;
     /// Registers ARGB8888 pixels as a texture: a small image is kept until it is first drawn (see
     /// Place), a larger one gets a texture of its own. With `withGlyphs` the image is placed at once
     /// and its page becomes the text page; an image too large to share a page then gets a page made
