@@ -91,6 +91,8 @@ void SetLayersCollide(std::string_view a, std::string_view b, bool collide);
 void IgnoreCollision(const Collider2D* a, const Collider2D* b, bool ignore = true);
 /// Room for `count` colliders ignored by `c` (IgnoreCollision then allocates nothing for c's list).
 void ReserveIgnores(const Collider2D* c, std::size_t count);
+/// Room for `count` broadphase partners of `c` (see PhysicsServer::ReservePartners).
+void ReservePartners(const Collider2D* c, std::size_t count);
 bool IsIgnored(const Collider2D* a, const Collider2D* b);
 /// Colliders on `layerMask` overlapping the circle (enabled ones only).
 void OverlapCircle(Vec2 center, float radius, uint32_t layerMask, std::vector<Collider2D*>& out);

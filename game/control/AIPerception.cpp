@@ -50,15 +50,16 @@ void AIPerception::OnCreate()
     if (CircleCollider2D* c = MyCollider.Get()) c->SetEnabled(false);
     // Room for a crowded sight up front, so that looking never allocates in play.
     for (auto* v : {&Fresh, &Kept})
-        v->reserve(64);
-    Seen.reserve(64);
-    Next.reserve(64);
+        v->reserve(SightRoom);
+    Seen.reserve(SightRoom);
+    Next.reserve(SightRoom);
     BorderLayer = Physics2D::NameToLayer("Borders");
     WormBodyLayer = Physics2D::NameToLayer("WormBody");
     WormHeadLayer = Physics2D::NameToLayer("WormHead");
     PickupLayerIndex = Physics2D::NameToLayer("Pickups");
     for (int layer : {BorderLayer, WormBodyLayer, WormHeadLayer, PickupLayerIndex})
-        if (layer >= 0 && layer < LayerCount) ObjectsInSight[static_cast<std::size_t>(layer)].reserve(64);
+        if (layer >= 0 && layer < LayerCount)
+            ObjectsInSight[static_cast<std::size_t>(layer)].reserve(SightRoom);
 }
 
 void AIPerception::BeginPlay(AIController* Controller)

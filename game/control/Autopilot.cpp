@@ -72,6 +72,8 @@ void Autopilot::OnCreate()
     PickupMask = Physics2D::LayerMask({"Pickups"});
     BodyMask = Physics2D::LayerMask({"WormBody"});
     SprintAppetite = Random::Range(0.0f, MaxSprintAppetite);
+    // Room for a crowded view up front, so that looking never allocates in play.
+    Seen.reserve(256);
 }
 
 Pawn* Autopilot::PlayerWorm() const

@@ -193,7 +193,12 @@ void PickupSpawner::BeginPlay(Move2D* PlayerMoveToSet, float AimOrthoSize, Vec2 
                        "; its circle keeps its base radius",
                    GetGameObject().GetName());
     GameAreaBounds = {GameAreaSize.X * 0.5f - 3.0f, GameAreaSize.Y * 0.5f - 3.0f};
-    if (CircleCollider2D* c = SpawnCircle.Get()) c->SetRadius(ColliderRadius);
+    if (CircleCollider2D* c = SpawnCircle.Get())
+    {
+        c->SetRadius(ColliderRadius);
+        // The circle pairs with every pickup near the player: room for hundreds up front.
+        Physics2D::ReservePartners(c, SpawnerPartners);
+    }
     bStarted = true;
     SpawnRandomFood();
     if (AheadFoodHandle) StopRoutine(AheadFoodHandle);

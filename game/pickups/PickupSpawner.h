@@ -130,6 +130,8 @@ private:
     /// Footprint lists kept for reuse (at most MaxSpareLists, each with room for SpareListPoints up front).
     std::vector<std::vector<Engine::Vec2>> SpareLists;
     static constexpr std::size_t MaxSpareLists = 16, SpareListPoints = 256;
+    /// Broadphase partners the circle has room for from BeginPlay on.
+    static constexpr std::size_t SpawnerPartners = 1024;
 
     bool bStarted = false;
     Engine::RoutineHandle AheadFoodHandle;

@@ -3,6 +3,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
+#include "game/app/Configs.h"
 #include "game/pickups/Effects.h"
 #include "game/worm/Pawn.h"
 
@@ -14,6 +15,20 @@ UIActivatedBoostIndication::UIActivatedBoostIndication(const UIActivatedBoostInd
     : ComponentT<UIActivatedBoostIndication>(o), LoaderImage(o.LoaderImage), BoostImage(o.BoostImage),
       LoadRunner(o.LoadRunner)
 {
+}
+
+void UIActivatedBoostIndication::LoadTableIcons()
+{
+    // Every icon the effect table can ask for, loaded now rather than when a boost starts in play.
+    if (!Configs::Exist()) return;
+    for (const FEffect& record : Configs::I().AllEffects.Data)
+    {
+        if (record.ImplUID.empty() || KnownIcon(record.ImplUID)) continue;
+        const std::string address = std::string(IconFolder) + record.ImplUID + ".png";
+        if (!Assets::Exists(address)) continue;
+        if (const std::optional<Sprite> icon = Assets::LoadSprite(address))
+            Icons.emplace_back(record.ImplUID, *icon);
+    }
 }
 
 EffectBase* UIActivatedBoostIndication::LiveEffect() const

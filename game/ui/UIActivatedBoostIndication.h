@@ -4,8 +4,9 @@
 // Cycle: inactive -> loading (occupied, hidden) -> shown -> inactive, as the effect starts and runs
 // out; EndPlay clears it at once. The effect object belongs to the worm's effects controller, so the
 // indicator never keeps it beyond the controller's list: every frame it finds the effect again among
-// the worm's running effects and lets go as soon as it is not there any more. An icon is loaded once per
-// implementation and indicator; a boost shown again is shown at once with the icon kept.
+// the worm's running effects and lets go as soon as it is not there any more. The icons of the effect
+// table are loaded when the row is created; a boost whose icon is kept is shown at once, any
+// other loads its icon first (and keeps it).
 #pragma once
 
 #include <string>
@@ -54,6 +55,10 @@ public:
     void BeginPlay(EffectBase* MyEffectToSet);
     /// Drops the effect; inactive and hidden.
     void EndPlay();
+
+    /// Loads the icon of every implementation in the effect table that has one (the row calls it
+    /// when it is created, so that no boost of the match loads its icon in play).
+    void LoadTableIcons();
 
     void OnUpdate() override;
     void OnDisable() override;

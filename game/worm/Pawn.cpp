@@ -99,6 +99,8 @@ void Pawn::BeginPlay(PawnController* ControllerToSet)
     // The listed colliders ignore every segment: their lists get room for the longest worm now.
     for (const Ref<Collider2D>& listed : IgnoreSelftBodyColliders)
         Physics2D::ReserveIgnores(listed.Get(), IgnoreRoom(Points()));
+    // The catcher meets every pickup around the head, dozens where a worm has just died.
+    if (PickupCatcher* catcher = PCatcher.Get()) Physics2D::ReservePartners(catcher->MyCollider.Get(), 64);
     if (Body.empty())
     {
         LastPartIndex = -1;
@@ -143,12 +145,9 @@ void Pawn::EndPlay(int LeaveScores)
     if (PawnTail* tail = Tail.Get())
     {
         CircleCollider2D* c = tail->MyCollider.Get();
-        UpdateIgnoreColliders(c, false);
+        // The pool hands the tail to another worm next: the listed colliders stop ignoring it.
+        IgnoreByListed(c, false);
         if (c) c->SetEnabled(false);
-        // While listed the tail ignored every segment; the pool hands it to another worm next, so
-        // those pairs go too (the segments would otherwise collect one stale pair per life).
-        for (const Ref<PawnBody>& b : Body)
-            if (PawnBody* part = b.Get()) Physics2D::IgnoreCollision(c, part->MyCollider.Get(), false);
         tail->Parent = nullptr;
         Pelorin::PoolExtensionMethods::PoolDestroy(Ref<GameObject>(&tail->GetGameObject()));
         Tail = nullptr;
@@ -285,8 +284,9 @@ void Pawn::EnsureTail()
     if (CircleCollider2D* c = tail->MyCollider.Get())
     {
         c->SetEnabled(true);
-        Physics2D::ReserveIgnores(c, IgnoreRoom(Points()));
-        UpdateIgnoreColliders(c, true);
+        // The tail is a segment: the listed colliders ignore it, and like every segment it never
+        // touches segments, so it needs no pairs with them (nor a place on the list).
+        IgnoreByListed(c, true);
     }
     if (bHasSkin)
         if (SpriteRenderer* r = tail->SRenderer.Get())
