@@ -39,7 +39,15 @@ struct HudFigures
 };
 HudFigures& Figures()
 {
-    static HudFigures f;
+    static HudFigures f = []
+    {
+        // Room for a long run's records, so that recording one in play allocates nothing.
+        HudFigures made;
+        made.PlayerBoostFrames.reserve(1024);
+        made.ReviveFrames.reserve(64);
+        made.GameOverFrames.reserve(64);
+        return made;
+    }();
     return f;
 }
 void InstallReport()
