@@ -116,19 +116,31 @@ bool ShapesOverlap(const WorldShape& a, const WorldShape& b)
     return BoxBox(a, b);
 }
 
-// Fat boxes. The tree pads every box by b2_aabbExtension; a collider that moved also gets its box
-// stretched ahead along its last move, so steady motion leaves the box only every few steps. A
-// jump longer than MaxPredictedMove (a respawn) is not a motion to extrapolate.
-constexpr float PredictFactor = 8.0f;
+// Fat boxes. The tree pads every box by b2_aabbExtension. A collider that moved gets more: a margin
+// on every side that grows with its last move (a turning mover drifts sideways as well) and a
+// stretch ahead along that move, so steady motion leaves its box only every dozen steps or so;
+// each exit costs a tree search and a re-insertion. A jump longer than MaxPredictedMove (a
+// respawn) is not a motion to extrapolate: the box is the shape's own.
+constexpr float PredictFactor = 16.0f; ///< steps of the last move the box reaches ahead...
+constexpr float MaxStretch = 4.0f;     ///< ...but never further than this
+constexpr float MovePad = 0.5f;        ///< margin on every side of a box that moved...
+constexpr float PadPerMove = 4.0f;     ///< ...plus this many lengths of the last move...
+constexpr float MaxMovePad = 1.0f;     ///< ...up to this
 constexpr float MaxPredictedMove = 1.0f;
-/// A fat box wider than any stretch would make it (the shape shrank, or an old stretch points
-/// the wrong way after a jump) is rebuilt so it does not keep pairs alive for nothing.
-constexpr float LooseLimit = b2_aabbExtension + PredictFactor * MaxPredictedMove + 0.5f;
+/// A fat box wider than any margin and stretch would make it (the shape shrank, or an old stretch
+/// points the wrong way after a jump) is rebuilt so it does not keep pairs alive for nothing.
+constexpr float LooseLimit = b2_aabbExtension + MovePad + MaxMovePad + MaxStretch + 0.5f;
 
 b2AABB Stretched(b2AABB box, Vec2 move)
 {
-    if (move.SqrLength() > MaxPredictedMove * MaxPredictedMove) return box;
-    move *= PredictFactor;
+    const float length = move.Length();
+    if (length > MaxPredictedMove) return box;
+    const float pad = MovePad + std::min(PadPerMove * length, MaxMovePad);
+    box.lowerBound.x -= pad;
+    box.lowerBound.y -= pad;
+    box.upperBound.x += pad;
+    box.upperBound.y += pad;
+    move *= length * PredictFactor > MaxStretch ? MaxStretch / length : PredictFactor;
     (move.X < 0 ? box.lowerBound.x : box.upperBound.x) += move.X;
     (move.Y < 0 ? box.lowerBound.y : box.upperBound.y) += move.Y;
     return box;
