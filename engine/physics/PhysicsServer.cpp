@@ -292,6 +292,15 @@ struct PhysicsServer::State
     }
     ColliderId IdOf(uint32_t slot) const { return {slot, Slots[slot].Generation}; }
 
+    /// Starts loading the lines of a record that placing and re-testing it use: the header through
+    /// the partner list.
+    void PrefetchSlot(uint32_t slot) const
+    {
+        const char* at = reinterpret_cast<const char*>(&Slots[slot]);
+        for (std::size_t line = 0; line < offsetof(Collider, Near) + 64; line += 64)
+            __builtin_prefetch(at + line, 1);
+    }
+
     bool LayersAllow(const Collider& a, const Collider& b) const
     {
         return (LayerMasks[a.Layer] >> b.Layer) & 1u;
@@ -596,11 +605,7 @@ void PhysicsServer::SetEnabled(ColliderId id, bool enabled)
 
 void PhysicsServer::Prefetch(ColliderId id) const
 {
-    if (id.Index >= S->Slots.size()) return;
-    const char* at = reinterpret_cast<const char*>(&S->Slots[id.Index]);
-    // The lines a placement reads and writes: the header through the fat box.
-    for (std::size_t line = 0; line < offsetof(Collider, Near) + 64; line += 64)
-        __builtin_prefetch(at + line, 1);
+    if (id.Index < S->Slots.size()) S->PrefetchSlot(id.Index);
 }
 
 bool PhysicsServer::IsEnabled(ColliderId id) const
@@ -923,8 +928,11 @@ void PhysicsServer::Step()
     if (++s.StepCount == 0) s.StepCount = 1;
     const uint32_t step = s.StepCount;
     uint32_t moved = 0;
+    constexpr std::size_t Ahead = 6; // records of colliders still to come are loaded meanwhile
     for (std::size_t k = 0; k < s.Dirty.size(); ++k)
     {
+        if (k + Ahead < s.Dirty.size() && s.Dirty[k + Ahead] < s.Slots.size())
+            s.PrefetchSlot(s.Dirty[k + Ahead]);
         const uint32_t slot = s.Dirty[k];
         Collider& c = s.Slots[slot];
         if (!c.Dirty) continue; // destroyed or disabled since, or listed twice after slot reuse
