@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "game/control/AIController.h"
 #include "game/worm/Pawn.h"
@@ -143,8 +144,9 @@ void AIPerception::Look(int Layer) const
             Next.emplace_back(g);
             Kept.erase(it);
         }
-    // Copied rather than swapped, so that each layer's list keeps its own room.
-    list.assign(Next.begin(), Next.end());
+    // Moved over rather than swapped, so that each layer's list keeps its own room.
+    list.clear();
+    list.insert(list.end(), std::make_move_iterator(Next.begin()), std::make_move_iterator(Next.end()));
 }
 
 const std::vector<Ref<GameObject>>* AIPerception::InSight(int Layer) const
