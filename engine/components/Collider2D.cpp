@@ -216,7 +216,7 @@ void Collider2D::SyncTransform()
 
 void Collider2D::SyncIfChanged()
 {
-    if (GetTransform().WorldChangeStamp() != PushedStamp)
+    if (GetGameObject().GetTransform().WorldChangeStamp() != PushedStamp)
     {
         SyncTransform();
         return;
@@ -340,8 +340,25 @@ Collider2D* FromId(ColliderId id)
 void StepAndDeliver()
 {
     auto& s = Physics2DState::Get();
-    for (Collider2D* c : s.Enabled)
-        c->SyncIfChanged();
+    // The colliders' components, objects and server records are scattered over the heap; loading
+    // those of a few colliders ahead lets the waits for memory overlap.
+    constexpr std::size_t AheadComponent = 8, AheadRecords = 4;
+    Collider2D* const* list = s.Enabled.data();
+    const std::size_t n = s.Enabled.size();
+    const PhysicsServer& srv = *s.Server;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        if (i + AheadComponent < n) __builtin_prefetch(list[i + AheadComponent]);
+        if (i + AheadRecords < n)
+        {
+            const Collider2D* next = list[i + AheadRecords];
+            const char* object = reinterpret_cast<const char*>(&next->GetGameObject().GetTransform());
+            __builtin_prefetch(object - 16); // the object's layer sits just before its transform
+            __builtin_prefetch(object + 48);
+            srv.Prefetch(next->Id());
+        }
+        list[i]->SyncIfChanged();
+    }
     s.Server->Step();
     s.DrainNow();
 }

@@ -184,6 +184,11 @@ public:
     void SetLayer(ColliderId id, int layer);
     void SetUserData(ColliderId id, uint64_t userData);
 
+    /// A hint that the collider is about to be placed or changed: starts loading its record, so
+    /// that fronts pushing many colliders in a row wait less on memory. Changes nothing; an invalid
+    /// id is ignored without a warning.
+    void Prefetch(ColliderId id) const;
+
     ShapeKind Shape(ColliderId id) const;
     float Radius(ColliderId id) const;
     Vec2 BoxSize(ColliderId id) const;

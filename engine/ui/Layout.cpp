@@ -33,8 +33,9 @@ Engine::Rect LocalRectOf(const RectTransform& rt)
     return {-p.X * s.X, -p.Y * s.Y, s.X, s.Y};
 }
 
-/// The size this rect gets along `axis` inside a parent of `parentSize`, fitter included.
-void SetAxis(RectTransform& rt, int axis, float parentSize)
+/// The size this rect gets along `axis` inside a parent of `parentSize`, fitter included; its layout
+/// group then places its children along that axis. Returns the size.
+float SetAxisSelf(RectTransform& rt, int axis, float parentSize)
 {
     Vec2 amin = rt.AnchorMin(), amax = rt.AnchorMax(), delta = rt.SizeDelta();
     const float span = parentSize * (At(amax, axis) - At(amin, axis));
@@ -52,6 +53,13 @@ void SetAxis(RectTransform& rt, int axis, float parentSize)
     }
     At(rt.Pass.Size, axis) = size;
     if (rt.LayoutComp) rt.LayoutComp->Arrange(axis, rt);
+    return size;
+}
+
+/// SetAxisSelf for the rect and then for its sub-tree, parents before children.
+void SetAxis(RectTransform& rt, int axis, float parentSize)
+{
+    const float size = SetAxisSelf(rt, axis, parentSize);
     for (const RectTransform::Kid& k : rt.ChildRects())
         if (k.Rect && k.T->GetGameObject().ActiveSelf()) SetAxis(*k.Rect, axis, size);
 }
@@ -102,9 +110,19 @@ LayoutSizes Props(RectTransform& rt, int axis)
 
 void LayoutTree(RectTransform& root, Vec2 parentSize)
 {
-    ++S().LayoutPass;
-    SetAxis(root, 0, parentSize.X);
+    LayoutHorizontal(root, parentSize.X);
     SetAxis(root, 1, parentSize.Y);
+}
+
+void LayoutHorizontal(RectTransform& root, float parentWidth)
+{
+    ++S().LayoutPass;
+    SetAxis(root, 0, parentWidth);
+}
+
+float LayoutVerticalSelf(RectTransform& rt, float parentHeight)
+{
+    return SetAxisSelf(rt, 1, parentHeight);
 }
 } // namespace UiDetail
 

@@ -45,10 +45,14 @@ bool Overlaps(const Rect& a, const Rect& b)
     return a.X < b.X + b.W && b.X < a.X + a.W && a.Y < b.Y + b.H && b.Y < a.Y + a.H;
 }
 
-void Visit(RectTransform& rt, const Affine& parentW, const Rect& parentRect, float alpha, bool blocks,
-           const Rect& clip, bool hasClip)
+/// Vertical layout and geometry of `rt`, then of its children. The horizontal layout of the whole tree
+/// is done; a rect's vertical layout changes only its own size and its children's placement, which
+/// nothing drawn before it reads, so both go together in one walk.
+void Visit(RectTransform& rt, float parentHeight, const Affine& parentW, const Rect& parentRect, float alpha,
+           bool blocks, const Rect& clip, bool hasClip)
 {
     State& s = S();
+    const float height = LayoutVerticalSelf(rt, parentHeight);
     rt.Pull(parentRect);
     rt.Push(parentRect);
 
@@ -124,7 +128,7 @@ void Visit(RectTransform& rt, const Affine& parentW, const Rect& parentRect, flo
     }
     for (const RectTransform::Kid& k : rt.ChildRects())
         if (k.Rect && k.T->GetGameObject().ActiveSelf())
-            Visit(*k.Rect, w, r, alpha, blocks, childClip, childHasClip);
+            Visit(*k.Rect, height, w, r, alpha, blocks, childClip, childHasClip);
     if (rt.bClipChildren)
     {
         DrawItem& it = s.Items.emplace_back();
@@ -179,8 +183,8 @@ void RunPass()
     {
         c->FitScreen(s.Screen);
         RectTransform& root = c->Rect();
-        LayoutTree(root, {});
-        Visit(root, Affine{}, Rect{}, 1.0f, true, Rect{}, false);
+        LayoutHorizontal(root, 0);
+        Visit(root, 0, Affine{}, Rect{}, 1.0f, true, Rect{}, false);
     }
     RectTransform::EndWalk();
 }

@@ -265,15 +265,19 @@ TEST_F(RenderAssets, SheetMarkedForGlyphsDrawsWithTextsInOneCall)
     ASSERT_EQ(atlas.Sprites.size(), 2u);
     EXPECT_EQ(drawLabel(), before);
 
-    // Images, texts over them, rects between: one call, drawn in submission order.
+    // Images of the sheet, texts over them, rects and a separate small image (an icon, placed on
+    // the page where it is first drawn) between them: one call, drawn in submission order.
+    const TextureId icon = Solid(Blue, 24, 24);
     R.BeginFrame(Cam);
     R.DrawUiSprite({.Image = *atlas.Find("Left"), .ScreenRect = {0, 0, 200, 200}});
     R.DrawUiText({.Text = "Привет", .Box = {10, 10, 180, 40}, .Style = style});
     R.DrawUiRect({150, 100, 100, 100}, {1, 1, 1, 1});
+    R.DrawUiSprite({.Image = R.WholeSprite(icon), .ScreenRect = {160, 110, 30, 30}});
     R.DrawUiSprite({.Image = *atlas.Find("Corner"), .ScreenRect = {200, 150, 200, 100}});
     R.DrawUiText(label);
     R.EndFrame();
     EXPECT_EQ(R.LastFrameStats().DrawCalls, 1);
+    EXPECT_TRUE(Near(At(175, 125), Blue));
     EXPECT_TRUE(Near(At(20, 150), Red));
     EXPECT_TRUE(Near(At(175, 150), White));
     EXPECT_TRUE(Near(At(300, 170), Green));
