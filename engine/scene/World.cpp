@@ -619,6 +619,15 @@ bool World::IsRoutineRunning(RoutineHandle h) const
     return r && !r->bStopped && !r->bFinished;
 }
 
+void World::ReserveRoutines(std::size_t count)
+{
+    P->Routines.reserve(P->Routines.size() + count);
+    P->FreeRoutines.reserve(P->Routines.size() + count);
+    while (P->FreeRoutines.size() < count)
+        P->FreeRoutines.push_back(std::make_unique<RoutineRec>());
+    RoutineFrames::Prepare();
+}
+
 int World::RoutineCount() const
 {
     int n = 0;

@@ -99,6 +99,7 @@ void Pawn::BeginPlay(PawnController* ControllerToSet)
     // The listed colliders ignore every segment: their lists get room for the longest worm now.
     for (const Ref<Collider2D>& listed : IgnoreSelftBodyColliders)
         Physics2D::ReserveIgnores(listed.Get(), IgnoreRoom(Points()));
+    Body.reserve(IgnoreRoom(Points()));
     // The catcher meets every pickup around the head, dozens where a worm has just died.
     if (PickupCatcher* catcher = PCatcher.Get()) Physics2D::ReservePartners(catcher->MyCollider.Get(), 64);
     if (Body.empty())
