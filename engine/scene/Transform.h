@@ -66,6 +66,15 @@ public:
     /// Direct or deeper child with this name, or null.
     Transform* Find(std::string_view name) const;
 
+    /// A hint for loops over many transforms: starts fetching the parent link and the local position
+    /// and rotation into the cache, for writing. Changes nothing.
+    void PrefetchLocal() const
+    {
+        __builtin_prefetch(&ParentT, 1);
+        __builtin_prefetch(&LocalPos, 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(&LocalRot + 1) - 1, 1);
+    }
+
 private:
     friend class GameObject;
     friend class World;

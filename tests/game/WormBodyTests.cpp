@@ -17,10 +17,12 @@ protected:
     {
         GameTest::SetUp();
         // No spawn invulnerability here: contacts with bodies must reach the worm at once.
-        MakeConfigs([](Configs& c) {
-            c.AllEffects.Data.clear();
-            c.AllEffects.OnLoaded();
-        });
+        MakeConfigs(
+            [](Configs& c)
+            {
+                c.AllEffects.Data.clear();
+                c.AllEffects.OnLoaded();
+            });
         MakePools();
         Controller = MakeController<AIController>("BP_AIController");
         Worm = MakeWorm(Controller, {0, 0, 0}, 1);
@@ -31,7 +33,8 @@ protected:
     std::vector<bool> EnabledColliders() const
     {
         std::vector<bool> out;
-        for (auto& b : Worm->Body) out.push_back(b->MyCollider->Enabled());
+        for (auto& b : Worm->Body)
+            out.push_back(b->MyCollider->Enabled());
         return out;
     }
 
@@ -55,7 +58,8 @@ TEST_F(WormBody, StartsWithInitialSizePlusOneSegmentsAndATail)
     EXPECT_EQ(InUse("BP_WormBody"), 4);
     EXPECT_EQ(InUse("BP_PawnTail"), 1);
     // Each segment draws under the one before it, the tail under all.
-    for (int i = 0; i < Worm->BodyCount(); ++i) EXPECT_EQ(Worm->Body[i]->SRenderer->SortingOrder, 1 - i);
+    for (int i = 0; i < Worm->BodyCount(); ++i)
+        EXPECT_EQ(Worm->Body[i]->SRenderer->SortingOrder, 1 - i);
     EXPECT_EQ(Worm->Tail->SRenderer->SortingOrder, -4);
     EXPECT_EQ(Worm->Tail->Parent.Get(), &Worm->Body.back()->GetGameObject());
 }
@@ -105,7 +109,8 @@ TEST_F(WormBody, EndPlayCutsTheBodyToTheKeptScore)
     EXPECT_FALSE(Worm->Tail);
     EXPECT_EQ(InUse("BP_WormBody"), 9);
     EXPECT_EQ(InUse("BP_PawnTail"), 0);
-    for (auto& b : Worm->Body) EXPECT_FALSE(b->GetGameObject().ActiveSelf());
+    for (auto& b : Worm->Body)
+        EXPECT_FALSE(b->GetGameObject().ActiveSelf());
 
     Worm->Revive();
     Worm->EndPlay(0); // length 3: 4 segments, still above the initial size 3
@@ -130,7 +135,8 @@ TEST_F(WormBody, OnlyEveryFifthSegmentCarriesAnEnabledCollider)
 {
     Worm->UpdateScore(90); // 13 segments
     std::vector<bool> expected;
-    for (int i = 0; i < Worm->BodyCount(); ++i) expected.push_back(i % 5 == 0);
+    for (int i = 0; i < Worm->BodyCount(); ++i)
+        expected.push_back(i % 5 == 0);
     EXPECT_EQ(EnabledColliders(), expected);
 
     Worm->EndPlay(90);
@@ -163,6 +169,27 @@ TEST_F(WormBody, ScaleAndTurningSpeedFollowTheCurvesAndHalfMeansNoScale)
     EXPECT_FLOAT_EQ(Worm->Head->GetTransform().LocalScale().X, 1.0f);
 }
 
+TEST_F(WormBody, FollowingStartsWhereASegmentWasPutAndSurvivesALostOne)
+{
+    Step(); // the whole body sits on the head
+    const float coef = std::pow(1.0f / 60.0f * Worm->BodyFollowSpeed, Worm->LerpRate);
+    const float offset = Worm->Body[2]->ParentOffset;
+    Worm->Body[2]->GetTransform().SetPosition({0, -3, 0});
+    Step();
+    const float y2 = -3 + (3 - offset) * coef;
+    EXPECT_NEAR(Worm->Body[2]->GetTransform().Position().Y, y2, 1e-5f) << "moved by hand, then followed";
+    const Vec3 behind = Worm->Body[3]->GetTransform().Position();
+    EXPECT_NEAR(behind.Y, (y2 + offset) * coef, 1e-5f) << "the next one follows it as it ends the frame";
+
+    // A segment destroyed under the worm: the one behind it stands still, the rest follow on.
+    DestroyImmediate(&Worm->Body[1]->GetGameObject());
+    Step();
+    EXPECT_NEAR(Worm->Body[2]->GetTransform().Position().Y, y2, 1e-5f);
+    EXPECT_NE(Worm->Body[3]->GetTransform().Position(), behind);
+    EXPECT_NEAR(Vec3::Distance(Worm->Tail->AimPos, Worm->Body[3]->GetTransform().Position()),
+                Worm->Tail->ParentOffset, 1e-5f);
+}
+
 TEST_F(WormBody, HeadContactKillsOnBordersAndBodiesOnly)
 {
     AIController* other = MakeController<AIController>("BP_AIController");
@@ -170,10 +197,12 @@ TEST_F(WormBody, HeadContactKillsOnBordersAndBodiesOnly)
     Step();
     int deaths = 0;
     EventToken tok = EventToken::Make();
-    Worm->EventOnWormDead.Add(tok, [&](Pawn* who) {
-        ++deaths;
-        EXPECT_TRUE(who->bAlive) << "the death is raised while the worm is alive";
-    });
+    Worm->EventOnWormDead.Add(tok,
+                              [&](Pawn* who)
+                              {
+                                  ++deaths;
+                                  EXPECT_TRUE(who->bAlive) << "the death is raised while the worm is alive";
+                              });
     // Not deadly: a pickup-layer object and another worm's head.
     MakeBox("Pickups", {0, 0, 0});
     victim->SetPOS({0, 0.2f, 0});
@@ -203,10 +232,12 @@ TEST_F(WormBody, OwnBodyNeverKillsAndReleasedSegmentsAreNotIgnoredByTheirLastOwn
     CircleCollider2D* head = Worm->Head->MyCollider.Get();
     Worm->UpdateScore(30);
     std::vector<CircleCollider2D*> released;
-    for (int i = 4; i < Worm->BodyCount(); ++i) released.push_back(Worm->Body[i]->MyCollider.Get());
+    for (int i = 4; i < Worm->BodyCount(); ++i)
+        released.push_back(Worm->Body[i]->MyCollider.Get());
     Worm->EndPlay(0);
     for (CircleCollider2D* c : released)
-        EXPECT_FALSE(Physics2D::IsIgnored(head, c)) << "a segment handed to another worm must be able to kill this one";
+        EXPECT_FALSE(Physics2D::IsIgnored(head, c))
+            << "a segment handed to another worm must be able to kill this one";
 }
 
 TEST_F(WormBody, IgnoreListMisuseIsLoggedAndChangesNothing)
@@ -242,7 +273,8 @@ TEST_F(WormBody, SkinReachesHeadSegmentsAndTailAndAMissingTailHidesIt)
     skin.Body = Sprite{.PixelsPerUnit = 22};
     Worm->SetSkin(skin);
     EXPECT_EQ(Worm->Head->SRenderer->Image.PixelsPerUnit, 11);
-    for (auto& b : Worm->Body) EXPECT_EQ(b->SRenderer->Image.PixelsPerUnit, 22);
+    for (auto& b : Worm->Body)
+        EXPECT_EQ(b->SRenderer->Image.PixelsPerUnit, 22);
     EXPECT_FALSE(Worm->Tail->SRenderer->Enabled());
     Worm->UpdateScore(20);
     EXPECT_EQ(Worm->Body.back()->SRenderer->Image.PixelsPerUnit, 22) << "new segments wear the skin";
