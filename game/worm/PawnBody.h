@@ -3,6 +3,8 @@
 // Segments are pooled objects ("BP_WormBody", "BP_PawnTail"); the worm hands them out and back.
 #pragma once
 
+#include <cmath>
+
 #include "engine/Engine.h"
 #include "engine/components/Collider2D.h"
 #include "engine/components/Rendering.h"
@@ -43,7 +45,16 @@ public:
     /// identity for a zero vector.
     static Engine::Quat FacingUp(Engine::Vec2 Dir);
     /// FacingUp of a direction that is already unit length or exactly zero.
-    static Engine::Quat FacingUpUnit(Engine::Vec2 UnitDir);
+    static Engine::Quat FacingUpUnit(Engine::Vec2 UnitDir)
+    {
+        // The rotation about z by -Angle(Dir) degrees, built from the direction itself: the
+        // half-way vector between up and Dir gives the half angle without any trigonometry.
+        if (UnitDir.IsZero()) return Engine::Quat::Identity(); // Angle(0, 0) is 0: facing up
+        const float w = 1.0f + UnitDir.Y, z = -UnitDir.X;
+        const float n = std::sqrt(w * w + z * z);
+        if (n < 1e-6f) return Engine::Quat{0, 0, 1, 0}; // straight down: half a turn
+        return Engine::Quat{0, 0, z / n, w / n};
+    }
 
     /// The following step on plain values: the segment at `Pos` moves the fraction `Coef` (0..1) of
     /// the way to the point `Offset` behind its leader at `LeaderPos`. Writes MoveDir and AimPos,
@@ -52,7 +63,11 @@ public:
                         Engine::Quat& Facing)
     {
         MoveDir = LeaderPos - Pos;
-        const Engine::Vec3 dir = MoveDir.Normalized();
+        // MoveDir.Normalized(), with the z term left out of the length in the plane, where it adds
+        // nothing: one addition fewer on the path from one segment to the next.
+        const Engine::Vec3 v = MoveDir;
+        const float l = std::sqrt(v.Z == 0 ? v.X * v.X + v.Y * v.Y : v.SqrLength());
+        const Engine::Vec3 dir = l > 1e-5f ? Engine::Vec3{v.X / l, v.Y / l, v.Z / l} : Engine::Vec3{};
         AimPos = LeaderPos - dir * Offset;
         // In the plane the direction's own normalisation is the facing's: no second square root.
         Facing = MoveDir.Z == 0 ? FacingUpUnit(dir.XY()) : FacingUp(MoveDir.XY());
