@@ -71,7 +71,6 @@ public:
     void PrefetchLocal() const
     {
         __builtin_prefetch(&ParentT, 1);
-        __builtin_prefetch(&LocalPos, 1);
         __builtin_prefetch(reinterpret_cast<const char*>(&LocalRot + 1) - 1, 1);
     }
 
@@ -79,11 +78,13 @@ private:
     friend class GameObject;
     friend class World;
     GameObject* Owner;
+    // The parent link and the local values side by side: loops over many objects read and write
+    // them together, so they should share as few cache lines as possible.
     Transform* ParentT = nullptr;
-    std::vector<Transform*> Children;
     Vec3 LocalPos{};
     Quat LocalRot = Quat::Identity();
     Vec3 LocalScl = Vec3::One();
+    std::vector<Transform*> Children;
 };
 
 } // namespace Engine

@@ -14,13 +14,15 @@ namespace Tarsel
 
 class Pawn;
 
-class PawnBody : public Engine::ComponentT<PawnBody>
+// Aligned to a cache line, so that the fields the worm's following step touches (first below) sit
+// in one line.
+class alignas(64) PawnBody : public Engine::ComponentT<PawnBody>
 {
 public:
     PawnBody() { bReceivesUpdate = false; }
     PawnBody(const PawnBody&) = default;
 
-    // The fields the following step reads and writes come first, so that they share a cache line.
+    // The fields the following step reads and writes come first.
 
     /// Distance kept behind the leader; the worm sets it to scale × 0.25 for body segments.
     float ParentOffset = 0.2f;
