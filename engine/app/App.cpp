@@ -108,6 +108,13 @@ double Percentile(std::vector<float>& v, double p)
     return v[k];
 }
 
+std::string FormatMs(double ms)
+{
+    char b[32];
+    std::snprintf(b, sizeof b, "%.1f ms", ms);
+    return b;
+}
+
 long PeakRssKb()
 {
     rusage u{};
@@ -151,7 +158,8 @@ std::string Usage()
            "  --autoplay             the player's worm steers itself\n"
            "  --lang CODE            language of the texts (en, ru)\n"
            "  --size WxH             window size, 160..8192 a side (default 540x960)\n"
-           "  --ads MODE             stand-in advertisements: fill, nofill, slow, failshow, hang\n";
+           "  --ads MODE             stand-in advertisements: fill, nofill, slow, failshow, hang\n"
+           "  --log-level LEVEL      lowest level of console log lines: debug, info, warning, error\n";
 }
 
 bool ParseArgs(int argc, char** argv, AppOptions& o, std::string& error)
@@ -227,6 +235,14 @@ bool ParseArgs(int argc, char** argv, AppOptions& o, std::string& error)
             if (m != "fill" && m != "nofill" && m != "slow" && m != "failshow" && m != "hang")
                 return error = "--ads needs one of fill, nofill, slow, failshow, hang", false;
             o.AdsMode = m;
+        }
+        else if (a == "--log-level")
+        {
+            if (!(v = need("a level"))) return false;
+            const std::string l = v;
+            if (l != "debug" && l != "info" && l != "warning" && l != "error")
+                return error = "--log-level needs one of debug, info, warning, error", false;
+            o.LogLevel = l;
         }
         else if (a == "--size")
         {
@@ -319,6 +335,11 @@ int Run(int argc, char** argv)
         }
         setenv("TARSEL_LANG", o.Lang.c_str(), 1);
     }
+    if (!o.LogLevel.empty())
+        Log::SetConsoleLevel(o.LogLevel == "debug"     ? LogLevel::Debug
+                             : o.LogLevel == "info"    ? LogLevel::Info
+                             : o.LogLevel == "warning" ? LogLevel::Warning
+                                                       : LogLevel::Error);
     InstallStopSignals();
 
     const bool headless = o.bHeadless || (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"));
@@ -340,11 +361,17 @@ int Run(int argc, char** argv)
                      dataDir.c_str());
         return 1;
     }
+    const auto launched = std::chrono::steady_clock::now();
+    auto msSince = [](std::chrono::steady_clock::time_point from)
+    { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count(); };
     AudioServer::Init(headless);
+    const double audioMs = msSince(launched);
 
     RenderServer render;
     RenderConfig rc{.Headless = headless, .Width = o.Width, .Height = o.Height};
     if (!render.Init(rc)) Log::Error("The renderer could not start; nothing will be drawn");
+    Log::Debug("Start-up: sound " + FormatMs(audioMs) + ", renderer " + FormatMs(msSince(launched) - audioMs),
+               "App");
     Render::SetServer(&render);
     if (headless) Input::SetScreenSizeOverride(render.ScreenSize());
     if (!o.ScriptFile.empty() && !InputScript::Load(o.ScriptFile))
@@ -360,6 +387,12 @@ int Run(int argc, char** argv)
         Render::SetServer(nullptr);
         return 1;
     }
+    // The first frame of a newly loaded scene says when it is done (drawn, in a window) in a debug line,
+    // with how long that frame took from its start, the scene's build included.
+    std::string sceneShown;
+    const EventToken sceneToken = EventToken::Make();
+    Scenes::EventSceneLoaded().Add(sceneToken, [&sceneShown](const std::string& name) { sceneShown = name; });
+    auto frameStart = std::chrono::steady_clock::now();
     Scenes::LoadNow(scene);
 
     std::set<long> shots(o.ScreenshotFrames.begin(), o.ScreenshotFrames.end());
@@ -443,6 +476,7 @@ int Run(int argc, char** argv)
             cb();
 
         auto now = std::chrono::steady_clock::now();
+        if (sceneShown.empty()) frameStart = now;
         double real = std::chrono::duration<double>(now - last).count();
         last = now;
         if (frame > 0)
@@ -470,6 +504,12 @@ int Run(int argc, char** argv)
         const bool shotNow = !o.ScreenshotFile.empty() && shots.count(frame);
         if (!headless || shotNow) render_frame(true);
         if (shotNow) render.SaveScreenshot(ScreenshotPath(o.ScreenshotFile, frame, severalShots));
+        if (!sceneShown.empty())
+        {
+            Log::Debug("First frame of scene '" + sceneShown + "' done in " + FormatMs(msSince(frameStart)),
+                       "App");
+            sceneShown.clear();
+        }
         ++frame;
     }
 
@@ -517,6 +557,7 @@ int Run(int argc, char** argv)
     }
     if (!o.ScreenshotFile.empty()) Log::Info("Screenshots written next to " + o.ScreenshotFile);
 
+    Scenes::EventSceneLoaded().Remove(sceneToken);
     Http::AbortAll();
     InputScript::Unload();
     World::Reset();

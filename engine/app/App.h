@@ -37,6 +37,8 @@ struct AppOptions
     /// Behaviour of the stand-in advertisement service: fill, nofill, slow, failshow, hang (empty: as
     /// configured).
     std::string AdsMode;
+    /// Lowest level of log lines written to the console: debug, info, warning, error (empty: info).
+    std::string LogLevel;
     int Width = 540, Height = 960;
 };
 

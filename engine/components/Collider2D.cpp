@@ -203,11 +203,27 @@ void Collider2D::SyncTransform()
     if (!Handle.Generation) return;
     auto& srv = *Physics2DState::Get().Server;
     const Transform& t = GetTransform();
+    PushedStamp = t.WorldChangeStamp();
     srv.SetTransform(Handle, t.Position().XY(), TurnsWithObject() ? t.ZAngle() : 0.0f, ScaleXY(t));
     int layer = GetGameObject().Layer();
     if (layer != PushedLayer)
     {
         srv.SetLayer(Handle, layer);
+        PushedLayer = layer;
+    }
+}
+
+void Collider2D::SyncIfChanged()
+{
+    if (GetGameObject().GetTransform().WorldChangeStamp() != PushedStamp)
+    {
+        SyncTransform();
+        return;
+    }
+    int layer = GetGameObject().Layer();
+    if (layer != PushedLayer && Handle.Generation)
+    {
+        Physics2DState::Get().Server->SetLayer(Handle, layer);
         PushedLayer = layer;
     }
 }
@@ -279,6 +295,16 @@ void IgnoreCollision(const Collider2D* a, const Collider2D* b, bool ignore)
     Physics2DState::Get().DrainNow();
 }
 
+void ReserveIgnores(const Collider2D* c, std::size_t count)
+{
+    if (c && Server().IsValid(c->Id())) Server().ReserveIgnores(c->Id(), count);
+}
+
+void ReservePartners(const Collider2D* c, std::size_t count)
+{
+    if (c && Server().IsValid(c->Id())) Server().ReservePartners(c->Id(), count);
+}
+
 bool IsIgnored(const Collider2D* a, const Collider2D* b)
 {
     return a && b && Server().IsPairIgnored(a->Id(), b->Id());
@@ -303,8 +329,25 @@ Collider2D* FromId(ColliderId id)
 void StepAndDeliver()
 {
     auto& s = Physics2DState::Get();
-    for (Collider2D* c : s.Enabled)
-        c->SyncTransform();
+    // The colliders' components, objects and server records are scattered over the heap; loading
+    // those of a few colliders ahead lets the waits for memory overlap.
+    constexpr std::size_t AheadComponent = 8, AheadRecords = 4;
+    Collider2D* const* list = s.Enabled.data();
+    const std::size_t n = s.Enabled.size();
+    const PhysicsServer& srv = *s.Server;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        if (i + AheadComponent < n) __builtin_prefetch(list[i + AheadComponent]);
+        if (i + AheadRecords < n)
+        {
+            const Collider2D* next = list[i + AheadRecords];
+            const char* object = reinterpret_cast<const char*>(&next->GetGameObject().GetTransform());
+            __builtin_prefetch(object - 16); // the object's layer sits just before its transform
+            __builtin_prefetch(object + 48);
+            srv.Prefetch(next->Id());
+        }
+        list[i]->SyncIfChanged();
+    }
     s.Server->Step();
     s.DrainNow();
 }

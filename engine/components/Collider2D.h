@@ -32,6 +32,9 @@ public:
     float WorldRadius() const;
     /// Pushes the object's transform to the server at once (placed objects touch at the next step).
     void SyncTransform();
+    /// Pushes the transform only when it (or an ancestor) changed since the last push, and the layer
+    /// when it changed; the world calls this for every enabled collider before each step.
+    void SyncIfChanged();
 
     void OnCreate() override;
     void OnEnable() override;
@@ -46,6 +49,7 @@ protected:
     Vec2 OffsetValue{};
     ColliderId Handle{};
     int PushedLayer = -1;
+    uint64_t PushedStamp = 0; ///< the transform's world change stamp at the last push
     int Slot = -1;
     int EnabledSlot = -1; ///< place in the list of colliders whose transform is pushed every frame
     friend struct Physics2DState;
@@ -85,6 +89,10 @@ uint32_t LayerMask(std::initializer_list<std::string_view> names);
 void SetLayersCollide(std::string_view a, std::string_view b, bool collide);
 /// Makes two colliders never touch (or touch again). Either may be null (ignored).
 void IgnoreCollision(const Collider2D* a, const Collider2D* b, bool ignore = true);
+/// Room for `count` colliders ignored by `c` (IgnoreCollision then allocates nothing for c's list).
+void ReserveIgnores(const Collider2D* c, std::size_t count);
+/// Room for `count` broadphase partners of `c` (see PhysicsServer::ReservePartners).
+void ReservePartners(const Collider2D* c, std::size_t count);
 bool IsIgnored(const Collider2D* a, const Collider2D* b);
 /// Colliders on `layerMask` overlapping the circle (enabled ones only).
 void OverlapCircle(Vec2 center, float radius, uint32_t layerMask, std::vector<Collider2D*>& out);

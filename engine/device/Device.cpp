@@ -112,18 +112,19 @@ namespace
 bool GEnabled = true;
 int GCounts[3] = {0, 0, 0};
 
-const char* PulseName(Pulse pulse)
+/// The whole log line of a pulse, a constant so that playing one builds no text.
+std::string_view PulseLine(Pulse pulse)
 {
     switch (pulse)
     {
     case Pulse::Success:
-        return "success";
+        return "Haptic pulse: success";
     case Pulse::Failure:
-        return "failure";
+        return "Haptic pulse: failure";
     case Pulse::Light:
-        return "light";
+        return "Haptic pulse: light";
     }
-    return "?";
+    return "Haptic pulse: ?";
 }
 } // namespace
 
@@ -132,7 +133,7 @@ void Play(Pulse pulse)
     if (!GEnabled) return;
     ++GCounts[static_cast<int>(pulse)];
     // The desktop has no actuator: the pulse is the log line.
-    Log::Debug(std::string("Haptic pulse: ") + PulseName(pulse));
+    Log::Debug(PulseLine(pulse));
 }
 
 void SetEnabled(bool enabled)

@@ -21,6 +21,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <string>
 
 namespace Engine
@@ -179,13 +180,13 @@ struct Collider
     Vec2 Position;
     float Angle = 0;
     Vec2 Scale{1, 1};
-    uint64_t UserData = 0;
     bool NeedsQuery = false; ///< its fat box changed or its filters widened: look for new pairs
     int32_t Proxy = b2_nullNode;
     uint32_t EvaluatedStep = 0;
     WorldShape World;
-    b2AABB Fat{};                          ///< copy of the proxy's fat box, kept here for locality
-    PhysicsInternal::SmallList<6> Near;    ///< partners in a broadphase pair with this one
+    b2AABB Fat{};                       ///< copy of the proxy's fat box, kept here for locality
+    PhysicsInternal::SmallList<6> Near; ///< partners in a broadphase pair with this one
+    uint64_t UserData = 0;
     PhysicsInternal::SmallList<4> Ignored; ///< slots this one never touches
 };
 
@@ -581,6 +582,15 @@ void PhysicsServer::SetEnabled(ColliderId id, bool enabled)
     if (S->Get(id, "SetEnabled")) S->SetEnabled(id.Index, enabled);
 }
 
+void PhysicsServer::Prefetch(ColliderId id) const
+{
+    if (id.Index >= S->Slots.size()) return;
+    const char* at = reinterpret_cast<const char*>(&S->Slots[id.Index]);
+    // The lines a placement reads and writes: the header through the fat box.
+    for (std::size_t line = 0; line < offsetof(Collider, Near) + 64; line += 64)
+        __builtin_prefetch(at + line, 1);
+}
+
 bool PhysicsServer::IsEnabled(ColliderId id) const
 {
     Collider* c = S->Get(id, "IsEnabled");
@@ -870,6 +880,16 @@ void PhysicsServer::IgnorePair(ColliderId a, ColliderId b, bool ignore)
             S->MarkDirty(b.Index);
         }
     }
+}
+
+void PhysicsServer::ReserveIgnores(ColliderId id, std::size_t count)
+{
+    if (Collider* c = S->Get(id, "ReserveIgnores")) c->Ignored.reserve(count);
+}
+
+void PhysicsServer::ReservePartners(ColliderId id, std::size_t count)
+{
+    if (Collider* c = S->Get(id, "ReservePartners")) c->Near.reserve(count);
 }
 
 bool PhysicsServer::IsPairIgnored(ColliderId a, ColliderId b) const

@@ -184,6 +184,11 @@ public:
     void SetLayer(ColliderId id, int layer);
     void SetUserData(ColliderId id, uint64_t userData);
 
+    /// A hint that the collider is about to be placed or changed: starts loading its record, so
+    /// that fronts pushing many colliders in a row wait less on memory. Changes nothing; an invalid
+    /// id is ignored without a warning.
+    void Prefetch(ColliderId id) const;
+
     ShapeKind Shape(ColliderId id) const;
     float Radius(ColliderId id) const;
     Vec2 BoxSize(ColliderId id) const;
@@ -224,6 +229,12 @@ public:
     /// makes it begin again at the next Step. Ignores last until either collider is destroyed.
     void IgnorePair(ColliderId a, ColliderId b, bool ignore = true);
     bool IsPairIgnored(ColliderId a, ColliderId b) const;
+    /// Makes room for `count` ignored partners of one collider, so that ignoring up to that many
+    /// allocates nothing for its list.
+    void ReserveIgnores(ColliderId id, std::size_t count);
+    /// Makes room for `count` broadphase partners of one collider (a large trigger, or one that
+    /// meets crowds), so that pairing with up to that many allocates nothing for its list.
+    void ReservePartners(ColliderId id, std::size_t count);
 
     // ---- Step and delivery ----------------------------------------------------------------
 

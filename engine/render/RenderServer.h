@@ -14,7 +14,8 @@
 //
 // Batching: images up to 512 px a side (and all glyphs) are packed into shared atlas pages, so draws
 // of different small images still share one SDL texture; consecutive draws with the same texture and
-// blend mode become one SDL_RenderGeometry call. Larger images keep a texture of their own.
+// blend mode become one SDL_RenderGeometry call. Larger images keep a texture of their own, except
+// the sheet that shares its page with the glyphs (LoadAtlas, "glyphs").
 #pragma once
 
 #include "engine/math/Math.h"
@@ -101,6 +102,10 @@ public:
     /// Rects are in pixels, y from the top; "ppu", "pivot" and "border" are optional (ppu per sprite
     /// overrides the sheet's, default 100). Bad entries are logged and skipped; a missing or broken
     /// sidecar logs and gives an atlas without sprites. Loaded once per path.
+    /// `"glyphs": true` at the top shares the sheet's texture with the texts: glyphs are packed into
+    /// its page (a sheet too large to share a page gets a page of its own, the glyphs in its spare
+    /// room), so UI images of the sheet and texts over them are drawn together. Meant for one sheet,
+    /// the UI's; the last such sheet loaded takes the glyphs.
     SpriteAtlas LoadAtlas(const std::string& pngPath);
 
     // ---- Camera ------------------------------------------------------------------------------
@@ -161,6 +166,8 @@ public:
 private:
     /// LoadSprite without the cache: the texture and its sidecar.
     Sprite LoadSpriteFile(const std::string& path);
+    /// LoadTexture; a texture made now with `withGlyphs` shares its page with the glyphs.
+    TextureId LoadTextureFile(const std::string& path, bool withGlyphs);
     std::unique_ptr<Impl> P;
 };
 

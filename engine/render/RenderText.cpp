@@ -1,8 +1,9 @@
 // Render server: fonts, the glyph cache and text.
 //
 // Glyphs are rendered once per (weight, size bucket, outline, code point) with SDL_ttf, trimmed to
-// their ink and packed into the shared atlas pages; a text is then a run of quads that batches with
-// the images around it. Requested sizes go to the next larger bucket and the quads are scaled down,
+// their ink and packed into the shared atlas pages, the text page first (the page of the sheet
+// whose sidecar says "glyphs": true); a text is then a run of quads that batches with the images
+// around it. Requested sizes go to the next larger bucket and the quads are scaled down,
 // which keeps the cache bounded while the camera zooms smoothly.
 #include "engine/render/RenderServer.h"
 
@@ -224,7 +225,7 @@ bool RenderServer::Impl::RasterGlyph(Glyph& g, bool bold, int bucket, int outlin
                                           static_cast<int>(std::floor((ph - h) * 0.5f + 0.5f)));
         }
         int page = -1, ax = 0, ay = 0;
-        if (!AllocateOnPage(w + 2, h + 2, page, ax, ay))
+        if (!AllocateOnPage(w + 2, h + 2, page, ax, ay, TextPage))
         {
             WarnOnce("glyphs-full", LogLevel::Warning,
                      "The glyph atlas is full; some characters are not drawn.");
@@ -250,6 +251,16 @@ bool RenderServer::Impl::RasterGlyph(Glyph& g, bool bold, int bucket, int outlin
     SDL_UnlockSurface(s);
     SDL_FreeSurface(s);
     return ok;
+}
+
+void RenderServer::Impl::SetTextPage(int page)
+{
+    if (page == TextPage) return;
+    TextPage = page;
+    // Glyphs drawn so far stay where they are (texts of this frame may use them); each is placed
+    // on the text page again the next time it is drawn.
+    for (auto& [key, g] : Glyphs)
+        if (g.Page >= 0 && g.Page != page) g.bRasterized = false;
 }
 
 int RenderServer::Impl::KerningPx(bool bold, int bucket, char32_t prev, char32_t cur)

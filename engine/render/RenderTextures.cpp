@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace Engine
 {
@@ -99,10 +100,15 @@ const RenderServer::Impl::TextureEntry* RenderServer::Impl::Entry(TextureId id) 
 {
     if (!id || id.Generation != Generation || id.Index >= Textures.size()) return nullptr;
     const TextureEntry& e = Textures[id.Index];
-    return e.Tex ? &e : nullptr;
+    return e.Tex || !e.Pending.empty() ? &e : nullptr;
 }
 
-bool RenderServer::Impl::CreatePage()
+RenderServer::Impl::TextureEntry* RenderServer::Impl::Entry(TextureId id)
+{
+    return const_cast<TextureEntry*>(std::as_const(*this).Entry(id));
+}
+
+bool RenderServer::Impl::CreatePage(int reserveW, int reserveH)
 {
     if (static_cast<int>(Pages.size()) >= MaxPages || !Renderer) return false;
     SDL_Texture* tex =
@@ -115,19 +121,37 @@ bool RenderServer::Impl::CreatePage()
     }
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, bLinearFilter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    // A fresh texture holds garbage; clear it so filtering at image edges never picks any up.
+    // A fresh texture holds garbage; clear it (all but the reserved corner, which its image fills)
+    // so filtering at image edges never picks any up.
+    reserveW = std::clamp(reserveW, 0, PageSize);
+    reserveH = reserveW > 0 ? std::clamp(reserveH, 0, PageSize) : 0;
     constexpr int Strip = 64;
     UploadScratch.assign(static_cast<size_t>(PageSize) * Strip, 0u);
     for (int y = 0; y < PageSize; y += Strip)
     {
-        SDL_Rect r{0, y, PageSize, std::min(Strip, PageSize - y)};
-        SDL_UpdateTexture(tex, &r, UploadScratch.data(), PageSize * 4);
+        const int rows = std::min(Strip, PageSize - y);
+        const int reserved = std::clamp(reserveH - y, 0, rows); // rows of this strip beside the corner
+        if (reserved > 0 && reserveW < PageSize)
+        {
+            SDL_Rect r{reserveW, y, PageSize - reserveW, reserved};
+            SDL_UpdateTexture(tex, &r, UploadScratch.data(), PageSize * 4);
+        }
+        if (rows > reserved)
+        {
+            SDL_Rect r{0, y + reserved, PageSize, rows - reserved};
+            SDL_UpdateTexture(tex, &r, UploadScratch.data(), PageSize * 4);
+        }
     }
     AtlasPage page;
     page.Tex = tex;
     page.Packer.Reset(PageSize, PageSize);
     int wx = 0, wy = 0;
-    page.Packer.Insert(4, 4, wx, wy);
+    if (reserveW > 0 && reserveH > 0) page.Packer.Insert(reserveW, reserveH, wx, wy); // an empty page: (0, 0)
+    if (!page.Packer.Insert(4, 4, wx, wy))
+    {
+        SDL_DestroyTexture(tex);
+        return false;
+    }
     const uint32_t white[16] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
                                 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
                                 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
@@ -140,10 +164,16 @@ bool RenderServer::Impl::CreatePage()
     return true;
 }
 
-bool RenderServer::Impl::AllocateOnPage(int w, int h, int& page, int& x, int& y)
+bool RenderServer::Impl::AllocateOnPage(int w, int h, int& page, int& x, int& y, int preferred)
 {
+    if (preferred >= 0 && preferred < static_cast<int>(Pages.size()) &&
+        Pages[static_cast<size_t>(preferred)].Packer.Insert(w, h, x, y))
+    {
+        page = preferred;
+        return true;
+    }
     for (size_t i = 0; i < Pages.size(); ++i)
-        if (Pages[i].Packer.Insert(w, h, x, y))
+        if (static_cast<int>(i) != preferred && Pages[i].Packer.Insert(w, h, x, y))
         {
             page = static_cast<int>(i);
             return true;
@@ -161,7 +191,7 @@ bool RenderServer::Impl::AllocateOnPage(int w, int h, int& page, int& x, int& y)
     return Pages.back().Packer.Insert(w, h, x, y);
 }
 
-TextureId RenderServer::Impl::AddTexture(const uint32_t* argb, int w, int h, int pitchPixels)
+TextureId RenderServer::Impl::AddTexture(const uint32_t* argb, int w, int h, int pitchPixels, bool withGlyphs)
 {
     TextureEntry e;
     e.W = w;
@@ -177,46 +207,149 @@ TextureId RenderServer::Impl::AddTexture(const uint32_t* argb, int w, int h, int
                 break;
             }
     }
-    int page = -1, px = 0, py = 0;
-    if (w <= MaxAtlasedSide && h <= MaxAtlasedSide && AllocateOnPage(w + 2, h + 2, page, px, py))
+    const bool small = w <= MaxAtlasedSide && h <= MaxAtlasedSide;
+    if (small && !withGlyphs)
     {
-        // One texel of extruded edge on every side keeps neighbours out of filtered samples.
-        const int pw = w + 2, ph = h + 2;
-        UploadScratch.resize(static_cast<size_t>(pw) * ph);
-        for (int yy = 0; yy < ph; ++yy)
-        {
-            const uint32_t* src = argb + static_cast<size_t>(std::clamp(yy - 1, 0, h - 1)) * pitchPixels;
-            uint32_t* dst = UploadScratch.data() + static_cast<size_t>(yy) * pw;
-            dst[0] = src[0];
-            std::copy(src, src + w, dst + 1);
-            dst[pw - 1] = src[w - 1];
-        }
-        SDL_Rect r{px, py, pw, ph};
-        SDL_UpdateTexture(Pages[static_cast<size_t>(page)].Tex, &r, UploadScratch.data(), pw * 4);
-        e.Tex = Pages[static_cast<size_t>(page)].Tex;
-        e.Page = page;
-        e.X = px + 1;
-        e.Y = py + 1;
-        e.InvW = e.InvH = 1.0f / static_cast<float>(PageSize);
+        // Packed where it is first drawn: images the UI draws join the text page, so that they
+        // batch with the texts beside them; the world's go to the first page with room.
+        e.Pending.resize(static_cast<size_t>(w) * h);
+        for (int yy = 0; yy < h; ++yy)
+            std::copy(argb + static_cast<size_t>(yy) * pitchPixels,
+                      argb + static_cast<size_t>(yy) * pitchPixels + w,
+                      e.Pending.data() + static_cast<size_t>(yy) * w);
+    }
+    else if (!(small && PlaceOnPage(e, argb, pitchPixels, -1)) &&
+             !(withGlyphs && PlaceOnOwnPage(e, argb, pitchPixels)))
+    {
+        if (withGlyphs)
+            WarnOnce("glyph-sheet-alone", LogLevel::Warning,
+                     "A sheet that shares its texture with the texts fits no atlas page (" +
+                         std::to_string(w) + " x " + std::to_string(h) + " pixels, pages of " +
+                         std::to_string(PageSize) +
+                         "); its images and the texts are drawn from separate textures.");
+        if (!MakeOwnTexture(e, argb, pitchPixels)) return {};
+    }
+    Textures.push_back(std::move(e));
+    if (withGlyphs && Textures.back().Page >= 0) SetTextPage(Textures.back().Page);
+    return {static_cast<uint32_t>(Textures.size() - 1), Generation};
+}
+
+bool RenderServer::Impl::PlaceOnPage(TextureEntry& e, const uint32_t* argb, int pitchPixels, int preferred)
+{
+    const int w = e.W, h = e.H;
+    int page = -1, px = 0, py = 0;
+    if (!AllocateOnPage(w + 2, h + 2, page, px, py, preferred)) return false;
+    // One texel of extruded edge on every side keeps neighbours out of filtered samples.
+    const int pw = w + 2, ph = h + 2;
+    UploadScratch.resize(static_cast<size_t>(pw) * ph);
+    for (int yy = 0; yy < ph; ++yy)
+    {
+        const uint32_t* src = argb + static_cast<size_t>(std::clamp(yy - 1, 0, h - 1)) * pitchPixels;
+        uint32_t* dst = UploadScratch.data() + static_cast<size_t>(yy) * pw;
+        dst[0] = src[0];
+        std::copy(src, src + w, dst + 1);
+        dst[pw - 1] = src[w - 1];
+    }
+    SDL_Rect r{px, py, pw, ph};
+    SDL_UpdateTexture(Pages[static_cast<size_t>(page)].Tex, &r, UploadScratch.data(), pw * 4);
+    e.Tex = Pages[static_cast<size_t>(page)].Tex;
+    e.Page = page;
+    e.X = px + 1;
+    e.Y = py + 1;
+    e.InvW = e.InvH = 1.0f / static_cast<float>(PageSize);
+    return true;
+}
+
+bool RenderServer::Impl::PlaceOnOwnPage(TextureEntry& e, const uint32_t* argb, int pitchPixels)
+{
+    const int w = e.W, h = e.H;
+    // A sheet too large to share a page gets one of its own, at its top-left corner, whose rest
+    // takes the glyphs. The corner's texture edges clamp as the image's own texture would; the
+    // right and bottom edges are extruded by one texel. The first page stays a plain one:
+    // untextured world meshes sample the white texels in its corner, where the texture's edge
+    // keeps the software rasterizer's samples white even off a large triangle.
+    if (w > PageSize || h >= PageSize || bPagesExhausted || (Pages.empty() && !CreatePage()) ||
+        !CreatePage(std::min(w + 1, PageSize), h + 1))
+        return false;
+    const int page = static_cast<int>(Pages.size()) - 1;
+    const int pw = std::min(w + 1, PageSize), ph = h + 1;
+    UploadScratch.resize(static_cast<size_t>(pw) * ph);
+    for (int yy = 0; yy < ph; ++yy)
+    {
+        const uint32_t* src = argb + static_cast<size_t>(std::min(yy, h - 1)) * pitchPixels;
+        uint32_t* dst = UploadScratch.data() + static_cast<size_t>(yy) * pw;
+        std::copy(src, src + w, dst);
+        if (pw > w) dst[w] = src[w - 1];
+    }
+    SDL_Rect r{0, 0, pw, ph};
+    SDL_UpdateTexture(Pages[static_cast<size_t>(page)].Tex, &r, UploadScratch.data(), pw * 4);
+    e.Tex = Pages[static_cast<size_t>(page)].Tex;
+    e.Page = page;
+    e.X = e.Y = 0;
+    e.InvW = e.InvH = 1.0f / static_cast<float>(PageSize);
+    return true;
+}
+
+bool RenderServer::Impl::MakeOwnTexture(TextureEntry& e, const uint32_t* argb, int pitchPixels)
+{
+    SDL_Texture* tex =
+        SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, e.W, e.H);
+    if (!tex)
+    {
+        Log::Error(std::string("Cannot create a texture: ") + SDL_GetError(), "RenderServer");
+        return false;
+    }
+    SDL_UpdateTexture(tex, nullptr, argb, pitchPixels * 4);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, bLinearFilter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    e.Tex = tex;
+    e.Page = -1;
+    e.X = e.Y = 0;
+    e.InvW = 1.0f / static_cast<float>(e.W);
+    e.InvH = 1.0f / static_cast<float>(e.H);
+    return true;
+}
+
+bool RenderServer::Impl::Place(TextureEntry& e, bool ui)
+{
+    if (e.Tex) return true;
+    if (e.Pending.empty()) return false;
+    const bool ok =
+        PlaceOnPage(e, e.Pending.data(), e.W, ui ? TextPage : -1) || MakeOwnTexture(e, e.Pending.data(), e.W);
+    if (ok && e.bOpaque)
+        e.Source = std::move(e.Pending);
+    else if (ok)
+    {
+        e.Pending.clear();
+        e.Pending.shrink_to_fit();
     }
     else
+        e.Pending = {}; // never tried again every frame; the id reads as invalid from now on
+    return ok;
+}
+
+TextureId RenderServer::Impl::TintedCopy(TextureId id, PackedColor tint)
+{
+    const TextureEntry* e = Entry(id);
+    if (!e || !e->bOpaque) return {};
+    const uint64_t key =
+        (uint64_t(id.Index) << 32) | (uint32_t(tint.R) << 16) | (uint32_t(tint.G) << 8) | tint.B;
+    if (auto it = TintedCopyIds.find(key); it != TintedCopyIds.end()) return {it->second, Generation};
+    const std::vector<uint32_t>& px = e->Source.empty() ? e->Pending : e->Source;
+    if (px.empty() || e->TintedCopies >= MaxTintedCopies) return {};
+    TintScratch.resize(px.size());
+    for (size_t i = 0; i < px.size(); ++i)
     {
-        SDL_Texture* tex =
-            SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-        if (!tex)
-        {
-            Log::Error(std::string("Cannot create a texture: ") + SDL_GetError(), "RenderServer");
-            return {};
-        }
-        SDL_UpdateTexture(tex, nullptr, argb, pitchPixels * 4);
-        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(tex, bLinearFilter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-        e.Tex = tex;
-        e.InvW = 1.0f / static_cast<float>(w);
-        e.InvH = 1.0f / static_cast<float>(h);
+        const uint32_t c = px[i];
+        const uint32_t r = ((c >> 16) & 0xFFu) * tint.R / 255u, g = ((c >> 8) & 0xFFu) * tint.G / 255u,
+                       b = (c & 0xFFu) * tint.B / 255u;
+        TintScratch[i] = 0xFF000000u | (r << 16) | (g << 8) | b;
     }
-    Textures.push_back(e);
-    return {static_cast<uint32_t>(Textures.size() - 1), Generation};
+    const int w = e->W, h = e->H;
+    ++Textures[id.Index].TintedCopies;
+    const TextureId copy = AddTexture(TintScratch.data(), w, h, w); // invalidates e
+    if (copy) TintedCopyIds.emplace(key, copy.Index);
+    return copy;
 }
 
 void RenderServer::Impl::DestroyTextures()
@@ -232,6 +365,9 @@ void RenderServer::Impl::DestroyTextures()
     Atlases.clear();
     SpritesByPath.clear();
     bPagesExhausted = false;
+    TextPage = -1;
+    TintedCopyIds.clear();
+    TintScratch = {};
     UploadScratch.clear();
     UploadScratch.shrink_to_fit();
 }
@@ -247,18 +383,32 @@ SDL_Texture* RenderServer::Impl::WhiteTexture(UvRect& uv)
     return Pages[0].Tex;
 }
 
-bool RenderServer::Impl::ResolveSprite(const Sprite& sprite, SDL_Texture*& tex, UvRect& uv, Vec2& pixelSize)
+SDL_Texture* RenderServer::Impl::UiWhiteTexture(UvRect& uv)
+{
+    if (!UiRuns.empty())
+        for (const AtlasPage& page : Pages)
+            if (page.Tex == UiRuns.back().Tex)
+            {
+                uv = page.White;
+                return page.Tex;
+            }
+    return WhiteTexture(uv);
+}
+
+bool RenderServer::Impl::ResolveSprite(const Sprite& sprite, SDL_Texture*& tex, UvRect& uv, Vec2& pixelSize,
+                                       bool ui)
 {
     if (!sprite.Texture)
     {
-        tex = WhiteTexture(uv);
+        tex = ui ? UiWhiteTexture(uv) : WhiteTexture(uv);
         LastTexel = Pages.empty() ? Vec2{} : Vec2{1.0f / PageSize, 1.0f / PageSize};
         bLastOpaque = false;
         bool hasRect = sprite.PixelRect.W > 0 && sprite.PixelRect.H > 0;
         pixelSize = hasRect ? Vec2{sprite.PixelRect.W, sprite.PixelRect.H} : Vec2{1, 1};
         return true;
     }
-    const TextureEntry* e = Entry(sprite.Texture);
+    TextureEntry* e = Entry(sprite.Texture);
+    if (e && !Place(*e, ui)) e = nullptr;
     if (!e)
     {
         WarnOnce("stale-texture", LogLevel::Warning,
@@ -328,6 +478,11 @@ std::string RenderServer::Impl::ResolvePath(const std::string& path) const
 
 TextureId RenderServer::LoadTexture(const std::string& path)
 {
+    return LoadTextureFile(path, false);
+}
+
+TextureId RenderServer::LoadTextureFile(const std::string& path, bool withGlyphs)
+{
     Impl& p = *P;
     if (!p.bInit)
     {
@@ -356,7 +511,8 @@ TextureId RenderServer::LoadTexture(const std::string& path)
     if (argb)
     {
         SDL_LockSurface(argb);
-        id = p.AddTexture(static_cast<const uint32_t*>(argb->pixels), argb->w, argb->h, argb->pitch / 4);
+        id = p.AddTexture(static_cast<const uint32_t*>(argb->pixels), argb->w, argb->h, argb->pitch / 4,
+                          withGlyphs);
         SDL_UnlockSurface(argb);
         SDL_FreeSurface(argb);
     }
@@ -454,20 +610,47 @@ SpriteAtlas RenderServer::LoadAtlas(const std::string& pngPath)
     Impl& p = *P;
     if (auto it = p.Atlases.find(pngPath); it != p.Atlases.end()) return it->second;
     SpriteAtlas atlas;
-    atlas.Texture = LoadTexture(pngPath);
-    if (!p.bInit) return atlas;
-    const Vec2 texSize = TextureSize(atlas.Texture);
+    if (!p.bInit)
+    {
+        atlas.Texture = LoadTexture(pngPath); // logs
+        return atlas;
+    }
     const std::string sidecar = p.ResolvePath(SidecarPath(pngPath, ".atlas.json"));
     std::string text;
-    if (!ReadTextFile(sidecar, text))
+    const bool hasSidecar = ReadTextFile(sidecar, text);
+    Json j = hasSidecar ? Json::parse(text, nullptr, false) : Json();
+    const bool isObject = !j.is_discarded() && j.is_object();
+    bool withGlyphs = false;
+    if (auto g = isObject ? j.find("glyphs") : j.end(); isObject && g != j.end())
+    {
+        if (g->is_boolean())
+            withGlyphs = g->get<bool>();
+        else
+            Log::Warning("Atlas sidecar '" + sidecar + "': \"glyphs\" must be true or false; ignored.",
+                         "RenderServer");
+    }
+    const bool known = p.TextureByPath.count(pngPath) > 0;
+    atlas.Texture = LoadTextureFile(pngPath, withGlyphs);
+    if (withGlyphs && known)
+    {
+        // Loaded before as a plain texture: its page (if it is on one) still takes the glyphs.
+        if (Impl::TextureEntry* e = p.Entry(atlas.Texture); e && p.Place(*e, false) && e->Page >= 0)
+            p.SetTextPage(e->Page);
+        else if (e)
+            Log::Warning("Atlas '" + pngPath +
+                             "' was loaded as a texture of its own before its sidecar asked to share it with "
+                             "the texts; they are drawn from separate textures.",
+                         "RenderServer");
+    }
+    const Vec2 texSize = TextureSize(atlas.Texture);
+    if (!hasSidecar)
     {
         Log::Error("Atlas sidecar '" + sidecar + "' is missing; the atlas has no sprites.", "RenderServer");
         p.Atlases.emplace(pngPath, atlas);
         return atlas;
     }
-    Json j = Json::parse(text, nullptr, false);
-    auto sprites = j.is_object() ? j.find("sprites") : j.end();
-    if (j.is_discarded() || !j.is_object() || sprites == j.end() || !sprites->is_object())
+    auto sprites = isObject ? j.find("sprites") : j.end();
+    if (!isObject || sprites == j.end() || !sprites->is_object())
     {
         Log::Error("Atlas sidecar '" + sidecar + "' is not a json object with a \"sprites\" object.",
                    "RenderServer");

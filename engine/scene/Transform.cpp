@@ -15,24 +15,31 @@ Vec3 Transform::Position() const
     return ParentT->TransformPoint(LocalPos);
 }
 
-void Transform::SetPosition(Vec3 p) { LocalPos = ParentT ? ParentT->InverseTransformPoint(p) : p; }
+void Transform::SetPosition(Vec3 p)
+{
+    LocalPos = ParentT ? ParentT->InverseTransformPoint(p) : p;
+    Touch();
+}
 
 Quat Transform::Rotation() const
 {
     Quat q = LocalRot;
-    for (const Transform* t = ParentT; t; t = t->ParentT) q = t->LocalRot * q;
+    for (const Transform* t = ParentT; t; t = t->ParentT)
+        q = t->LocalRot * q;
     return q;
 }
 
 void Transform::SetRotation(Quat q)
 {
     LocalRot = ParentT ? (ParentT->Rotation().Inverse() * q).Normalized() : q.Normalized();
+    Touch();
 }
 
 Vec3 Transform::LossyScale() const
 {
     Vec3 s = LocalScl;
-    for (const Transform* t = ParentT; t; t = t->ParentT) s = Vec3::Scale(s, t->LocalScl);
+    for (const Transform* t = ParentT; t; t = t->ParentT)
+        s = Vec3::Scale(s, t->LocalScl);
     return s;
 }
 
@@ -83,6 +90,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
     }
     if (ParentT) std::erase(ParentT->Children, this);
     ParentT = parent;
+    Touch();
     if (parent)
     {
         parent->Children.push_back(this);

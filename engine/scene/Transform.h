@@ -3,6 +3,7 @@
 // but destroying a parent destroys its children, and a child's world values follow its parent.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -24,11 +25,23 @@ public:
 
     // Local values (relative to the parent).
     Vec3 LocalPosition() const { return LocalPos; }
-    void SetLocalPosition(Vec3 p) { LocalPos = p; }
+    void SetLocalPosition(Vec3 p)
+    {
+        LocalPos = p;
+        Touch();
+    }
     Quat LocalRotation() const { return LocalRot; }
-    void SetLocalRotation(Quat q) { LocalRot = q; }
+    void SetLocalRotation(Quat q)
+    {
+        LocalRot = q;
+        Touch();
+    }
     Vec3 LocalScale() const { return LocalScl; }
-    void SetLocalScale(Vec3 s) { LocalScl = s; }
+    void SetLocalScale(Vec3 s)
+    {
+        LocalScl = s;
+        Touch();
+    }
 
     // World values.
     Vec3 Position() const;
@@ -66,21 +79,38 @@ public:
     /// Direct or deeper child with this name, or null.
     Transform* Find(std::string_view name) const;
 
-    /// A hint for loops over many transforms: starts fetching the parent link and the local position
-    /// and rotation into the cache, for writing. Changes nothing.
+    /// A hint for loops over many transforms: starts fetching the parent link, the change stamp and
+    /// the local position and rotation into the cache, for writing. Changes nothing.
     void PrefetchLocal() const
     {
         __builtin_prefetch(&ParentT, 1);
         __builtin_prefetch(reinterpret_cast<const char*>(&LocalRot + 1) - 1, 1);
     }
 
+    // Change stamps.
+    /// Every change of a transform's local values or parent (even to the same values) takes the next
+    /// number of one counter shared by all transforms, so stamps only grow.
+    uint64_t LocalChangeStamp() const { return Stamp; }
+    /// The newest stamp on the way to the root: it differs from a value read earlier whenever this
+    /// transform's world values may have changed since (its own change or any ancestor's).
+    uint64_t WorldChangeStamp() const
+    {
+        uint64_t s = Stamp;
+        for (const Transform* t = ParentT; t; t = t->ParentT)
+            s = s > t->Stamp ? s : t->Stamp;
+        return s;
+    }
+
 private:
     friend class GameObject;
     friend class World;
+    void Touch() { Stamp = ++ChangeCounter; }
+    static inline uint64_t ChangeCounter = 0;
     GameObject* Owner;
-    // The parent link and the local values side by side: loops over many objects read and write
-    // them together, so they should share as few cache lines as possible.
+    // The parent link, the stamp and the local values side by side: loops over many objects read
+    // and write them together, so they should share as few cache lines as possible.
     Transform* ParentT = nullptr;
+    uint64_t Stamp = 0;
     Vec3 LocalPos{};
     Quat LocalRot = Quat::Identity();
     Vec3 LocalScl = Vec3::One();

@@ -97,7 +97,11 @@ World& World::Get()
     return w;
 }
 
-World::World() : P(std::make_unique<Impl>()) {}
+World::World() : P(std::make_unique<Impl>())
+{
+    // Room for the delayed calls of a busy match, so that Invoke allocates no list in play.
+    P->Invokes.reserve(64);
+}
 World::~World() = default;
 
 void World::AddHook(Phase phase, Hook hook)

@@ -34,7 +34,16 @@ bool Canvas::IsRootCanvas() const
     return true;
 }
 
-RectTransform& Canvas::Rect() const { return *RectTransform::Of(GetGameObject()); }
+RectTransform& Canvas::Rect() const
+{
+    RectTransform* r = Kept.R.Get();
+    if (!r || r->bDestroyCalled)
+    {
+        r = RectTransform::Of(GetGameObject());
+        Kept.R = r;
+    }
+    return *r;
+}
 
 void Canvas::FitScreen(Vec2 screen)
 {

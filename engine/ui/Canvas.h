@@ -56,6 +56,18 @@ public:
     void OnDisable() override;
 
     uint64_t EnableStamp = 0; ///< internal: order among equal sort orders
+
+private:
+    /// The rect found last: components are only added after it, so it stays the first one until it
+    /// is destroyed. A copy looks for its own.
+    struct KeptRect
+    {
+        KeptRect() = default;
+        KeptRect(const KeptRect&) {}
+        KeptRect& operator=(const KeptRect&) { return *this; }
+        Ref<RectTransform> R;
+    };
+    mutable KeptRect Kept;
 };
 
 /// Opacity and input switches that apply to the object and everything below it.
@@ -75,6 +87,21 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+
+    /// Changes whenever a group is made or freed anywhere, so kept look-ups of groups know when to look
+    /// again.
+    static uint64_t Generation() { return Made; }
+
+private:
+    struct Counter
+    {
+        Counter() { ++Made; }
+        Counter(const Counter&) { ++Made; }
+        Counter& operator=(const Counter&) { return *this; }
+        ~Counter() { ++Made; }
+    };
+    static inline uint64_t Made = 0;
+    Counter Count;
 };
 
 } // namespace Engine

@@ -16,15 +16,13 @@ namespace
 float& At(Vec2& v, int axis) { return axis == 0 ? v.X : v.Y; }
 float At(const Vec2& v, int axis) { return axis == 0 ? v.X : v.Y; }
 
-RectTransform* RectOf(Transform* t) { return t->GetGameObject().GetComponent<RectTransform>(); }
-
 template <typename F> void ForLayoutChildren(RectTransform& self, bool reverse, F&& f)
 {
-    const auto& kids = self.GetTransform().GetChildren();
+    const auto kids = self.ChildRects();
     const size_t n = kids.size();
     for (size_t k = 0; k < n; ++k)
     {
-        RectTransform* rt = RectOf(kids[reverse ? n - 1 - k : k]);
+        RectTransform* rt = kids[reverse ? n - 1 - k : k].Rect;
         if (rt && UiDetail::IsLayoutChild(*rt)) f(*rt);
     }
 }
@@ -35,8 +33,9 @@ Engine::Rect LocalRectOf(const RectTransform& rt)
     return {-p.X * s.X, -p.Y * s.Y, s.X, s.Y};
 }
 
-/// The size this rect gets along `axis` inside a parent of `parentSize`, fitter included.
-void SetAxis(RectTransform& rt, int axis, float parentSize)
+/// The size this rect gets along `axis` inside a parent of `parentSize`, fitter included; its layout
+/// group then places its children along that axis. Returns the size.
+float SetAxisSelf(RectTransform& rt, int axis, float parentSize)
 {
     Vec2 amin = rt.AnchorMin(), amax = rt.AnchorMax(), delta = rt.SizeDelta();
     const float span = parentSize * (At(amax, axis) - At(amin, axis));
@@ -54,11 +53,15 @@ void SetAxis(RectTransform& rt, int axis, float parentSize)
     }
     At(rt.Pass.Size, axis) = size;
     if (rt.LayoutComp) rt.LayoutComp->Arrange(axis, rt);
-    for (Transform* c : rt.GetTransform().GetChildren())
-    {
-        if (!c->GetGameObject().ActiveSelf()) continue;
-        if (RectTransform* child = RectOf(c)) SetAxis(*child, axis, size);
-    }
+    return size;
+}
+
+/// SetAxisSelf for the rect and then for its sub-tree, parents before children.
+void SetAxis(RectTransform& rt, int axis, float parentSize)
+{
+    const float size = SetAxisSelf(rt, axis, parentSize);
+    for (const RectTransform::Kid& k : rt.ChildRects())
+        if (k.Rect && k.T->GetGameObject().ActiveSelf()) SetAxis(*k.Rect, axis, size);
 }
 
 /// Writes the laid-out positions into the Transforms of a sub-tree.
@@ -67,11 +70,8 @@ void PushTree(RectTransform& rt, const Engine::Rect& parent)
     rt.Pull(parent);
     rt.Push(parent);
     Engine::Rect mine = LocalRectOf(rt);
-    for (Transform* c : rt.GetTransform().GetChildren())
-    {
-        if (!c->GetGameObject().ActiveSelf()) continue;
-        if (RectTransform* child = RectOf(c)) PushTree(*child, mine);
-    }
+    for (const RectTransform::Kid& k : rt.ChildRects())
+        if (k.Rect && k.T->GetGameObject().ActiveSelf()) PushTree(*k.Rect, mine);
 }
 } // namespace
 
@@ -110,9 +110,19 @@ LayoutSizes Props(RectTransform& rt, int axis)
 
 void LayoutTree(RectTransform& root, Vec2 parentSize)
 {
-    ++S().LayoutPass;
-    SetAxis(root, 0, parentSize.X);
+    LayoutHorizontal(root, parentSize.X);
     SetAxis(root, 1, parentSize.Y);
+}
+
+void LayoutHorizontal(RectTransform& root, float parentWidth)
+{
+    ++S().LayoutPass;
+    SetAxis(root, 0, parentWidth);
+}
+
+float LayoutVerticalSelf(RectTransform& rt, float parentHeight)
+{
+    return SetAxisSelf(rt, 1, parentHeight);
 }
 } // namespace UiDetail
 

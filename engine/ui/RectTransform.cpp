@@ -19,6 +19,27 @@ RectTransform::RectTransform(const RectTransform& o)
       Delta(o.Delta), Anchored(o.Anchored), WrittenLocal(o.WrittenLocal), bSynced(o.bSynced)
 {
     bReceivesUpdate = false;
+    ++Generation;
+}
+
+std::span<const RectTransform::Kid> RectTransform::ChildRects()
+{
+    const std::vector<Transform*>& kids = GetTransform().GetChildren();
+    Kid* kept = KidCount <= InlineKids ? KidsInline.data() : KidsHeap.data();
+    if (bInWalk && KidsWalk == Walk && KidsGeneration == Generation) return {kept, KidCount};
+    KidsWalk = bInWalk ? Walk : 0;
+    bool fresh = KidsGeneration == Generation && KidCount == kids.size();
+    for (size_t i = 0; fresh && i < KidCount; ++i)
+        // A rect being destroyed: a second one on the same object would be found instead.
+        fresh = kept[i].T == kids[i] && !(kept[i].Rect && kept[i].Rect->bDestroyCalled);
+    if (fresh) return {kept, KidCount};
+    KidCount = kids.size();
+    if (KidCount > InlineKids) KidsHeap.resize(KidCount);
+    kept = KidCount <= InlineKids ? KidsInline.data() : KidsHeap.data();
+    for (size_t i = 0; i < KidCount; ++i)
+        kept[i] = {kids[i], kids[i]->GetGameObject().GetComponent<RectTransform>()};
+    KidsGeneration = Generation;
+    return {kept, KidCount};
 }
 
 RectTransform* RectTransform::Of(GameObject& object)
@@ -32,7 +53,14 @@ void RectTransform::OnCreate() { Push(ParentRectNow()); }
 RectTransform* RectTransform::ParentRect() const
 {
     Transform* p = GetTransform().Parent();
-    return p ? p->GetGameObject().GetComponent<RectTransform>() : nullptr;
+    if (!p) return nullptr;
+    if (p != ParentSeen || ParentGeneration != Generation || (ParentRt && ParentRt->bDestroyCalled))
+    {
+        ParentSeen = p;
+        ParentRt = p->GetGameObject().GetComponent<RectTransform>();
+        ParentGeneration = Generation;
+    }
+    return ParentRt;
 }
 
 Canvas* RectTransform::RootCanvas() const

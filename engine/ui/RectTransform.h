@@ -20,7 +20,10 @@
 // rects they control; the UI pass applies them every frame before input and before drawing.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "engine/math/Math.h"
 #include "engine/scene/Component.h"
@@ -45,9 +48,14 @@ enum class RectAxis : uint8_t
 class RectTransform final : public ComponentT<RectTransform>
 {
 public:
-    RectTransform() { bReceivesUpdate = false; }
+    RectTransform()
+    {
+        bReceivesUpdate = false;
+        ++Generation;
+    }
     /// Copies the layout values; the links to sibling components are rebuilt by the copies themselves.
     RectTransform(const RectTransform& other);
+    ~RectTransform() override { ++Generation; }
 
     /// The object's RectTransform, added (with defaults) when it has none.
     static RectTransform* Of(GameObject& object);
@@ -136,7 +144,40 @@ public:
     void SetPivotRaw(Vec2 v) { Piv = v; }
     Vec2 AnchoredRaw() const { return Anchored; }
 
+    /// A child's Transform and its RectTransform as GetComponent finds it (null when it has none).
+    struct Kid
+    {
+        Transform* T = nullptr;
+        RectTransform* Rect = nullptr;
+    };
+    /// Every child in order, with its rect. Kept between calls and looked up again only when the
+    /// children or the set of rects in the world changed; valid until the next call.
+    std::span<const Kid> ChildRects();
+    /// Between these, nothing changes the hierarchy (the UI pass): children are checked once.
+    static void BeginWalk()
+    {
+        ++Walk;
+        bInWalk = true;
+    }
+    static void EndWalk() { bInWalk = false; }
+
 private:
+    /// Counts every rect made or freed, so a kept list of child rects knows when to look again.
+    static inline uint64_t Generation = 0;
+    /// Most rects have a few children: those are kept inline, more on the heap.
+    static constexpr size_t InlineKids = 4;
+    std::array<Kid, InlineKids> KidsInline{};
+    std::vector<Kid> KidsHeap;
+    size_t KidCount = 0;
+    uint64_t KidsGeneration = 0;
+    static inline uint64_t Walk = 0;
+    static inline bool bInWalk = false;
+    uint64_t KidsWalk = 0;
+    /// The parent's rect as last found, for the same parent and generation.
+    mutable const Transform* ParentSeen = nullptr;
+    mutable RectTransform* ParentRt = nullptr;
+    mutable uint64_t ParentGeneration = 0;
+
     Vec2 AMin{0.5f, 0.5f}, AMax{0.5f, 0.5f}, Piv{0.5f, 0.5f};
     Vec2 Delta{100.0f, 100.0f};
     mutable Vec2 Anchored;

@@ -19,12 +19,36 @@ Selectable::Selectable(const Selectable& o)
 {
 }
 
+const Selectable::GroupLink* Selectable::GroupsAbove() const
+{
+    const GroupLink* kept = LinkCount <= InlineLinks ? LinksInline.data() : LinksHeap.data();
+    if (LinksGeneration == CanvasGroup::Generation() && LinkCount > 0)
+    {
+        const Transform* t = &GetTransform();
+        size_t i = 0;
+        for (; i < LinkCount && t == kept[i].T && !(kept[i].Group && kept[i].Group->bDestroyCalled); ++i)
+            t = t->Parent();
+        if (i == LinkCount && !t) return kept;
+    }
+    LinkCount = 0;
+    for (const Transform* t = &GetTransform(); t; t = t->Parent())
+        ++LinkCount;
+    if (LinkCount > InlineLinks) LinksHeap.resize(LinkCount);
+    GroupLink* links = LinkCount <= InlineLinks ? LinksInline.data() : LinksHeap.data();
+    size_t i = 0;
+    for (const Transform* t = &GetTransform(); t; t = t->Parent())
+        links[i++] = {t, t->GetGameObject().GetComponent<CanvasGroup>()};
+    LinksGeneration = CanvasGroup::Generation();
+    return links;
+}
+
 bool Selectable::IsInteractable() const
 {
     if (!bInteractable) return false;
-    for (const Transform* t = &GetTransform(); t; t = t->Parent())
+    const GroupLink* links = GroupsAbove();
+    for (size_t i = 0; i < LinkCount; ++i)
     {
-        const CanvasGroup* g = t->GetGameObject().GetComponent<CanvasGroup>();
+        const CanvasGroup* g = links[i].Group;
         if (!g || !g->Enabled()) continue;
         if (!g->bInteractable) return false;
         if (g->bIgnoreParentGroups) break;

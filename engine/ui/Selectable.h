@@ -3,6 +3,7 @@
 // to receive the pointer.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "engine/core/Event.h"
@@ -14,6 +15,9 @@
 
 namespace Engine
 {
+
+class CanvasGroup;
+class Transform;
 
 /// Tint multipliers of a control's target graphic per state.
 struct ColorBlock
@@ -83,6 +87,20 @@ private:
     Color FadeFrom, FadeTo;
     float FadeElapsed = 0;
     bool bTintPlaced = false;
+
+    /// Each Transform from this object up to the root with its canvas group as GetComponent finds it,
+    /// kept while no group is made or freed and the parents stay the same (a copy looks again).
+    struct GroupLink
+    {
+        const Transform* T = nullptr;
+        const CanvasGroup* Group = nullptr;
+    };
+    static constexpr size_t InlineLinks = 8;
+    const GroupLink* GroupsAbove() const;
+    mutable std::array<GroupLink, InlineLinks> LinksInline{};
+    mutable std::vector<GroupLink> LinksHeap;
+    mutable size_t LinkCount = 0;
+    mutable uint64_t LinksGeneration = 0;
 };
 
 class Button final : public ComponentT<Button, Selectable>, public IPointerClickHandler

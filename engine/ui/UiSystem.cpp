@@ -45,18 +45,29 @@ bool Overlaps(const Rect& a, const Rect& b)
     return a.X < b.X + b.W && b.X < a.X + a.W && a.Y < b.Y + b.H && b.Y < a.Y + a.H;
 }
 
-void Visit(RectTransform& rt, const Affine& parentW, const Rect& parentRect, float alpha, bool blocks,
-           const Rect& clip, bool hasClip)
+/// Vertical layout and geometry of `rt`, then of its children. The horizontal layout of the whole tree
+/// is done; a rect's vertical layout changes only its own size and its children's placement, which
+/// nothing drawn before it reads, so both go together in one walk.
+void Visit(RectTransform& rt, float parentHeight, const Affine& parentW, const Rect& parentRect, float alpha,
+           bool blocks, const Rect& clip, bool hasClip)
 {
     State& s = S();
+    const float height = LayoutVerticalSelf(rt, parentHeight);
     rt.Pull(parentRect);
     rt.Push(parentRect);
 
     const Transform& t = rt.GetTransform();
     const Vec3 lp = t.LocalPosition();
     const Vec3 ls = t.LocalScale();
-    const float ang = t.LocalRotation().ZDegrees() * Deg2Rad;
-    const float cs = std::cos(ang), sn = std::sin(ang);
+    // Most UI objects are not turned: no angle to take out of the rotation then.
+    const Quat q = t.LocalRotation();
+    float cs = 1, sn = 0;
+    if (q.X != 0 || q.Y != 0 || q.Z != 0 || q.W != 1)
+    {
+        const float ang = q.ZDegrees() * Deg2Rad;
+        cs = std::cos(ang);
+        sn = std::sin(ang);
+    }
     const Affine local{cs * ls.X, sn * ls.X, -sn * ls.Y, cs * ls.Y, lp.X, lp.Y};
     const Affine w = Compose(parentW, local);
 
@@ -115,14 +126,9 @@ void Visit(RectTransform& rt, const Affine& parentW, const Rect& parentRect, flo
         it.Clip = childClip;
         it.bHasClip = true;
     }
-    const auto& kids = t.GetChildren();
-    for (size_t i = 0; i < kids.size(); ++i)
-    {
-        GameObject& cg = kids[i]->GetGameObject();
-        if (!cg.ActiveSelf()) continue;
-        if (RectTransform* child = cg.GetComponent<RectTransform>())
-            Visit(*child, w, r, alpha, blocks, childClip, childHasClip);
-    }
+    for (const RectTransform::Kid& k : rt.ChildRects())
+        if (k.Rect && k.T->GetGameObject().ActiveSelf())
+            Visit(*k.Rect, height, w, r, alpha, blocks, childClip, childHasClip);
     if (rt.bClipChildren)
     {
         DrawItem& it = s.Items.emplace_back();
@@ -172,13 +178,15 @@ void RunPass()
     for (size_t i = 1; i < s.Sorted.size(); ++i)
         for (size_t j = i; j > 0 && before(s.Sorted[j], s.Sorted[j - 1]); --j) std::swap(s.Sorted[j], s.Sorted[j - 1]);
     ++s.GeometryPass;
+    RectTransform::BeginWalk();
     for (Canvas* c : s.Sorted)
     {
         c->FitScreen(s.Screen);
         RectTransform& root = c->Rect();
-        LayoutTree(root, {});
-        Visit(root, Affine{}, Rect{}, 1.0f, true, Rect{}, false);
+        LayoutHorizontal(root, 0);
+        Visit(root, 0, Affine{}, Rect{}, 1.0f, true, Rect{}, false);
     }
+    RectTransform::EndWalk();
 }
 
 GameObject* Raycast(Vec2 screen)

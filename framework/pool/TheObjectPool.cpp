@@ -246,6 +246,8 @@ Engine::GameObject* TheObjectPool::Request(std::string_view Tag, Engine::Vec3 Po
             const std::size_t id = pool->ObjectsInUse.size();
             pool->MakeObject(int(id));
             pool->GrowInUse(id + 1);
+            // The queue gets room for every object now, not when they come back during play.
+            pool->AvailableObjects.reserve(id + 1);
             break;
         }
         }

@@ -50,13 +50,16 @@ void AIPerception::OnCreate()
     if (CircleCollider2D* c = MyCollider.Get()) c->SetEnabled(false);
     // Room for a crowded sight up front, so that looking never allocates in play.
     for (auto* v : {&Fresh, &Kept})
-        v->reserve(64);
-    Seen.reserve(64);
-    Next.reserve(64);
+        v->reserve(SightRoom);
+    Seen.reserve(SightRoom);
+    Next.reserve(SightRoom);
     BorderLayer = Physics2D::NameToLayer("Borders");
     WormBodyLayer = Physics2D::NameToLayer("WormBody");
     WormHeadLayer = Physics2D::NameToLayer("WormHead");
     PickupLayerIndex = Physics2D::NameToLayer("Pickups");
+    for (int layer : {BorderLayer, WormBodyLayer, WormHeadLayer, PickupLayerIndex})
+        if (layer >= 0 && layer < LayerCount)
+            ObjectsInSight[static_cast<std::size_t>(layer)].reserve(SightRoom);
 }
 
 void AIPerception::BeginPlay(AIController* Controller)
@@ -83,27 +86,19 @@ void AIPerception::AddItemInSight(GameObject& Obj)
 {
     const int layer = Obj.Layer();
     if (layer < 0 || layer >= LayerCount) return;
-    auto& list = ObjectsInSight[static_cast<std::size_t>(layer)];
-    if (!list)
-    {
-        // Room for a crowded sight up front, so steady play never grows the list.
-        list.emplace();
-        list->reserve(64);
-    }
-    list->emplace_back(&Obj);
+    bLayerSeen[static_cast<std::size_t>(layer)] = true;
+    ObjectsInSight[static_cast<std::size_t>(layer)].emplace_back(&Obj);
 }
 
 void AIPerception::RemoveItemInSight(GameObject& Obj)
 {
     const int layer = Obj.Layer();
-    auto* list =
-        layer >= 0 && layer < LayerCount ? &ObjectsInSight[static_cast<std::size_t>(layer)] : nullptr;
-    if (!list || !*list)
+    if (layer < 0 || layer >= LayerCount || !bLayerSeen[static_cast<std::size_t>(layer)])
     {
         Log::Error("Something went wrong here! Object in sight! ", GetGameObject().GetName());
         return;
     }
-    auto& v = **list;
+    auto& v = ObjectsInSight[static_cast<std::size_t>(layer)];
     auto it = std::find_if(v.begin(), v.end(), [&Obj](const Ref<GameObject>& r) { return r.Get() == &Obj; });
     if (it != v.end()) v.erase(it);
 }
@@ -121,12 +116,10 @@ void AIPerception::Look(int Layer) const
     for (Collider2D* c : Seen)
         if (!Physics2D::IsIgnored(circle, c)) Fresh.push_back(&c->GetGameObject());
     auto& list = ObjectsInSight[static_cast<std::size_t>(Layer)];
-    if (!list)
+    if (!bLayerSeen[static_cast<std::size_t>(Layer)])
     {
         if (Fresh.empty()) return;
-        // Room for a crowded sight up front, so steady play never grows the list.
-        list.emplace();
-        list->reserve(64);
+        bLayerSeen[static_cast<std::size_t>(Layer)] = true;
     }
     // What stays in sight keeps its place; what came into sight since the last look follows, in
     // the order the server found it.
@@ -135,7 +128,7 @@ void AIPerception::Look(int Layer) const
     std::sort(Kept.begin(), Kept.end());
     Kept.erase(std::unique(Kept.begin(), Kept.end()), Kept.end());
     Next.clear();
-    for (const Ref<GameObject>& r : *list)
+    for (const Ref<GameObject>& r : list)
         if (GameObject* g = r.Get(); g && std::binary_search(Kept.begin(), Kept.end(), g))
         {
             Next.push_back(r);
@@ -148,15 +141,15 @@ void AIPerception::Look(int Layer) const
             Next.emplace_back(g);
             Kept.erase(it);
         }
-    list->swap(Next);
+    list.swap(Next);
 }
 
 const std::vector<Ref<GameObject>>* AIPerception::InSight(int Layer) const
 {
     if (Layer < 0 || Layer >= LayerCount) return nullptr;
     Look(Layer);
-    const auto& list = ObjectsInSight[static_cast<std::size_t>(Layer)];
-    return list ? &*list : nullptr;
+    return bLayerSeen[static_cast<std::size_t>(Layer)] ? &ObjectsInSight[static_cast<std::size_t>(Layer)]
+                                                       : nullptr;
 }
 
 GameObject* AIPerception::GetNearestOnLayer(int Layer) const

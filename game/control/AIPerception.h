@@ -14,7 +14,6 @@
 #pragma once
 
 #include <array>
-#include <optional>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -71,9 +70,13 @@ private:
     /// Brings the layer's list up to what overlaps the circle now.
     void Look(int Layer) const;
 
-    /// Made when a layer's first object comes into sight, never removed.
-    mutable std::array<std::optional<std::vector<Engine::Ref<Engine::GameObject>>>, Engine::LayerCount>
-        ObjectsInSight;
+    /// Per layer, what is in sight; a layer counts as seen from its first object on (InSight is null
+    /// before). The lists of the four layers the worm asks about get their room at creation.
+    mutable std::array<std::vector<Engine::Ref<Engine::GameObject>>, Engine::LayerCount> ObjectsInSight;
+    mutable std::array<bool, Engine::LayerCount> bLayerSeen{};
+    /// Objects of one layer the lists and the scratch have room for from creation on (a crowd of
+    /// segments in sight fits; the lists trade buffers, so each gets the same room).
+    static constexpr std::size_t SightRoom = 128;
     /// Scratch of Look, kept so that steady play never allocates.
     mutable std::vector<Engine::Collider2D*> Seen;
     mutable std::vector<Engine::GameObject*> Fresh;

@@ -81,8 +81,10 @@ void AIStateMoveTo::Tick(float DeltaTime)
         bDone = true;
         return;
     }
-    ctr->CurrentMoveDir = (CurrentMoveTo - worm->POS()).XY().Normalized();
-    if (IsOnPoint()) bDone = true;
+    const Vec3 at = worm->POS();
+    ctr->CurrentMoveDir = (CurrentMoveTo - at).XY().Normalized();
+    // IsOnPoint, with the position just read.
+    if (IsZeroPoint(CurrentMoveTo) || (at - CurrentMoveTo).SqrLength() < OnPointSqrDistance) bDone = true;
 }
 
 void AIStateMoveTo::EndPlay()

@@ -72,6 +72,8 @@ void Autopilot::OnCreate()
     PickupMask = Physics2D::LayerMask({"Pickups"});
     BodyMask = Physics2D::LayerMask({"WormBody"});
     SprintAppetite = Random::Range(0.0f, MaxSprintAppetite);
+    // Room for a crowded view up front, so that looking never allocates in play.
+    Seen.reserve(256);
 }
 
 Pawn* Autopilot::PlayerWorm() const
@@ -108,14 +110,17 @@ Vec2 Autopilot::WantedDirection(const Pawn& Worm)
     Physics2D::OverlapCircle(head, FoodSightRadius, PickupMask, Seen);
     for (Collider2D* c : Seen)
     {
-        const PickupItem* item = c->GetGameObject().GetComponent<PickupItem>();
-        if (!item || item->bPickudUp) continue;
         const Vec2 to = c->WorldCenter() - head;
         const float dist = to.Length();
         if (dist < 1e-3f) continue;
         const float ahead = 0.35f + 0.65f * (0.5f + 0.5f * Vec2::Dot(to / dist, heading));
+        // Not even as a boost would it beat the best so far: no need to look at what it is.
+        constexpr float BoostWeight = 3.0f;
+        if (BoostWeight * ahead / (dist + 1.0f) <= bestValue) continue;
+        const PickupItem* item = c->GetGameObject().GetComponent<PickupItem>();
+        if (!item || item->bPickudUp) continue;
         const float value =
-            (item->Type() == PickupItem::EType::POWERUP ? 3.0f : 1.0f) * ahead / (dist + 1.0f);
+            (item->Type() == PickupItem::EType::POWERUP ? BoostWeight : 1.0f) * ahead / (dist + 1.0f);
         if (value > bestValue)
         {
             bestValue = value;

@@ -31,7 +31,15 @@ Figures& Get()
 
 void Reset()
 {
-    Get() = Figures{};
+    // Room for an hour of samples and a long match's lives up front, so recording does not
+    // allocate in play.
+    Figures f;
+    f.Samples.reserve(3600);
+    f.AILifetimes.reserve(2048);
+    f.PlayerLives.reserve(64);
+    f.GameOverPlaces.reserve(64);
+    f.GameOverScores.reserve(64);
+    Get() = std::move(f);
 }
 
 const char* CauseName(Cause C)

@@ -208,7 +208,11 @@ void Playground::PController_EventOnWormDead(PawnController* WC)
     if (worm) DeathBurst::Spawn(worm->POS(), worm->Head ? worm->Head->GetTransform().LocalScale().X : 0.5f);
     if (worm)
         if (Tarsel::PickupSpawner* spawner = PickupSpawner.Get())
-            spawner->SpawnFoodOnPoints(worm->GenerateFootprint());
+        {
+            std::vector<Vec2> points = spawner->TakePointsList();
+            worm->GenerateFootprint(points);
+            spawner->SpawnFoodOnPoints(std::move(points));
+        }
 
     MatchReport::Figures& f = MatchReport::Get();
     int keep = WC->CummulativeWormScore;

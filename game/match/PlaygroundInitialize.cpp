@@ -79,6 +79,10 @@ Routine PlaygroundInitialize::BuildMatch()
         Fail("The worm template \"BP_Worm\" made no worm for the player");
         co_return;
     }
+    // Room for the colliders pooled objects make at their first hand-out and for the pairs of a
+    // crowded match, so that the physics server's lists do not grow in play.
+    PhysicsServer& physics = Physics2D::Server();
+    physics.Reserve(2 * static_cast<std::size_t>(physics.Stats().Colliders) + 4096);
     EventOnInitResult.Raise(state);
 }
 

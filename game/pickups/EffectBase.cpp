@@ -18,6 +18,12 @@ void EffectBase::InitVals(const FEffect& DataToSet)
     OverallDuration = Data.Duration;
 }
 
+void EffectBase::Reuse(const FEffect& DataToSet)
+{
+    Owner = nullptr;
+    InitVals(DataToSet);
+}
+
 bool EffectBase::Activate(Pawn* OwnerToSet)
 {
     Owner = OwnerToSet;
@@ -33,6 +39,8 @@ void EffectBase::Update(float DeltaTime)
 
 void EffectSpeedMF::InitVals(const FEffect& d)
 {
+    SpeedMF = 1;
+    DeltaScorePerTick = 0;
     EffectBase::InitVals(d);
     ReadVals(d);
 }
@@ -71,6 +79,7 @@ void EffectSpeedMF::Tick()
 
 void EffectPickupRadiusMF::InitVals(const FEffect& d)
 {
+    MF = 1;
     EffectBase::InitVals(d);
     ReadVals(d);
 }
@@ -100,6 +109,7 @@ bool EffectPickupRadiusMF::OnRemove()
 
 void EffectCamFOVMF::InitVals(const FEffect& d)
 {
+    MF = 1;
     EffectBase::InitVals(d);
     ReadVals(d);
 }

@@ -50,6 +50,9 @@ public:
     virtual void OnPawnDead() {}
     /// Undoes the change of Activate on the stored owner.
     virtual bool OnRemove() { return true; }
+    /// Makes a removed effect of the same implementation new again from `DataToSet`, as construction
+    /// would, keeping the memory its record copy already holds; the owner is cleared.
+    void Reuse(const FEffect& DataToSet);
 
 protected:
     /// Stores the record, copies bTicking, sets DurationLeft and OverallDuration to Duration.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/app/Configs.h"
 #include "game/pickups/PickupReport.h"
 #include "game/worm/Pawn.h"
 
@@ -17,6 +18,9 @@ EffectsController::EffectsController(const EffectsController& o)
 void EffectsController::OnCreate()
 {
     SetEnabled(bActive);
+    ToAdd.reserve(4);
+    ToRemove.reserve(8);
+    AllEffects.reserve(8);
 }
 
 void EffectsController::BeginPlay(Pawn* OwnerToSet)
@@ -25,6 +29,12 @@ void EffectsController::BeginPlay(Pawn* OwnerToSet)
     AllEffects.clear();
     ToAdd.clear();
     ToRemove.clear();
+    // One object of every effect of the table, made now rather than at the first pickup or revive.
+    if (Spare.empty() && Configs::Exist())
+        for (const FEffect& record : Configs::I().AllEffects.Data)
+            if (Spare.size() < MaxSpare)
+                if (std::unique_ptr<EffectBase> e = EffectsFactory::GetImplementation(&record))
+                    Spare.push_back(std::move(e));
 }
 
 void EffectsController::Revive()
@@ -45,6 +55,38 @@ void EffectsController::ApplyEffect(std::unique_ptr<EffectBase> EBase)
     if (!EBase) return;
     ToAdd.push_back(std::move(EBase));
     if (!bTicking) ProcessAdditions();
+}
+
+void EffectsController::ApplyEffectRecord(const FEffect* Record)
+{
+    if (!Record) return;
+    std::unique_ptr<EffectBase> e = TakeSpare(*Record);
+    ApplyEffect(e ? std::move(e) : EffectsFactory::GetImplementation(Record));
+}
+
+std::unique_ptr<EffectBase> EffectsController::TakeSpare(const FEffect& Record)
+{
+    // The implementation follows from ImplUID; one made from the same record keeps its copy's memory.
+    std::size_t pick = Spare.size();
+    for (std::size_t i = 0; i < Spare.size(); ++i)
+        if (Spare[i]->Data.ImplUID == Record.ImplUID)
+        {
+            pick = i;
+            if (Spare[i]->Data.UID == Record.UID) break;
+        }
+    if (pick == Spare.size()) return nullptr;
+    std::unique_ptr<EffectBase> e = std::move(Spare[pick]);
+    Spare[pick] = std::move(Spare.back());
+    Spare.pop_back();
+    e->Reuse(Record);
+    return e;
+}
+
+void EffectsController::Recycle(std::unique_ptr<EffectBase> Effect)
+{
+    if (!Effect || Spare.size() >= MaxSpare) return;
+    Effect->Owner = nullptr;
+    Spare.push_back(std::move(Effect));
 }
 
 void EffectsController::RemoveEffect(std::string_view EffectUID)
@@ -135,6 +177,7 @@ void EffectsController::ProcessAdditions()
             {
                 running->DurationLeft += e->Data.Duration;
                 running->OverallDuration += e->Data.Duration;
+                Recycle(std::move(e));
                 continue;
             }
         Pawn* owner = Owner.Get();
@@ -150,6 +193,7 @@ void EffectsController::ProcessAdditions()
         else
             once = std::move(e);
         EventOnNewEffect.Raise(owner, raw);
+        Recycle(std::move(once));
     }
 }
 
@@ -170,6 +214,7 @@ void EffectsController::ProcessRemovals()
         std::unique_ptr<EffectBase> owned = std::move(*it);
         AllEffects.erase(it);
         owned->OnRemove();
+        Recycle(std::move(owned));
     }
     ToRemove.clear();
 }

@@ -7,7 +7,9 @@
 // queued, pending removals. EndPlay removes every running effect at once, each undoing its change.
 //
 // Ownership: the controller owns its effect objects from ApplyEffect until their removal. Listeners of
-// EventOnNewEffect get a pointer that is valid during the call only.
+// EventOnNewEffect get a pointer that is valid during the call only. A removed effect object is kept
+// and made new again for the next effect of its implementation (ApplyEffectRecord), and BeginPlay
+// makes one of each effect of the table up front, so a running match does not allocate for effects.
 #pragma once
 
 #include <memory>
@@ -46,6 +48,9 @@ public:
     void Revive();
     /// Takes ownership and queues the effect (null is ignored).
     void ApplyEffect(std::unique_ptr<EffectBase> EBase);
+    /// Queues an effect made from `Record`, reusing a removed object of its implementation when one is
+    /// kept (as ApplyEffect(EffectsFactory::GetImplementation(Record)) otherwise; null is ignored).
+    void ApplyEffectRecord(const FEffect* Record);
     /// Queues the first running effect with this record UID for removal on the next frame. Nothing
     /// for an empty UID or when none runs.
     void RemoveEffect(std::string_view EffectUID);
@@ -58,6 +63,8 @@ public:
     /// Effects waiting to be added or removed (tests, reports).
     std::size_t PendingAdditions() const { return ToAdd.size(); }
     std::size_t PendingRemovals() const { return ToRemove.size(); }
+    /// Removed effect objects kept for reuse (tests).
+    std::size_t SpareEffects() const { return Spare.size(); }
 
     void OnCreate() override;
     void OnUpdate() override;
@@ -75,9 +82,16 @@ private:
     void ProcessAdditions();
     void ProcessRemovals();
     void QueueRemoval(const EffectBase& Effect);
+    /// Keeps a removed effect for reuse (up to MaxSpare; beyond that it is freed).
+    void Recycle(std::unique_ptr<EffectBase> Effect);
+    /// A kept effect of Record's implementation made new from Record, or null when none is kept.
+    std::unique_ptr<EffectBase> TakeSpare(const FEffect& Record);
+
+    static constexpr std::size_t MaxSpare = 64;
 
     std::vector<std::unique_ptr<EffectBase>> ToAdd;
     std::vector<QueuedRemoval> ToRemove;
+    std::vector<std::unique_ptr<EffectBase>> Spare;
     Engine::RoutineHandle TickRoutineHandle;
 };
 

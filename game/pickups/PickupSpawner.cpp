@@ -45,6 +45,10 @@ void PickupSpawner::OnCreate()
     if (!SpawnCircle) Log::Error("Unable to find the spawner's circle collider!", GetGameObject().GetName());
     if (!ValuesAddress.empty()) LoadValues(ValuesAddress);
     PickupReport::Install();
+    // Room for the footprints of several deaths at once, made now rather than at the first death.
+    SpareLists.reserve(MaxSpareLists);
+    for (std::size_t i = 0; i < MaxSpareLists / 2; ++i)
+        SpareLists.emplace_back().reserve(SpareListPoints);
 }
 
 bool PickupSpawner::LoadValues(const std::string& Address)
@@ -189,7 +193,12 @@ void PickupSpawner::BeginPlay(Move2D* PlayerMoveToSet, float AimOrthoSize, Vec2 
                        "; its circle keeps its base radius",
                    GetGameObject().GetName());
     GameAreaBounds = {GameAreaSize.X * 0.5f - 3.0f, GameAreaSize.Y * 0.5f - 3.0f};
-    if (CircleCollider2D* c = SpawnCircle.Get()) c->SetRadius(ColliderRadius);
+    if (CircleCollider2D* c = SpawnCircle.Get())
+    {
+        c->SetRadius(ColliderRadius);
+        // The circle pairs with every pickup near the player: room for hundreds up front.
+        Physics2D::ReservePartners(c, SpawnerPartners);
+    }
     bStarted = true;
     SpawnRandomFood();
     if (AheadFoodHandle) StopRoutine(AheadFoodHandle);
@@ -215,6 +224,15 @@ void PickupSpawner::SpawnFoodOnPoints(std::vector<Vec2> Positions)
 {
     if (Positions.empty()) return;
     StartRoutine(SpawnFoodOnPointsRoutine(std::move(Positions)));
+}
+
+std::vector<Vec2> PickupSpawner::TakePointsList()
+{
+    if (SpareLists.empty()) return {};
+    std::vector<Vec2> list = std::move(SpareLists.back());
+    SpareLists.pop_back();
+    list.clear();
+    return list;
 }
 
 // ---- placing ------------------------------------------------------------------------------------
@@ -271,6 +289,7 @@ Routine PickupSpawner::SpawnFoodOnPointsRoutine(std::vector<Vec2> Positions)
         SpawnFood(2, pos, 1.0f, false);
         co_await Wait::Seconds(0.05f);
     }
+    if (SpareLists.size() < MaxSpareLists) SpareLists.push_back(std::move(Positions));
 }
 
 Routine PickupSpawner::AheadFoodRoutine()
@@ -295,7 +314,11 @@ Routine PickupSpawner::AheadBoostRoutine()
         if (!GetGameObject().ActiveInHierarchy()) co_return;
         const Vec2 ahead = AheadPoint();
         if (InsideGameArea(ahead) && !AvailableBoostPickups.empty())
-            SpawnBoost(Pelorin::ExtensionMethods::Random(AvailableBoostPickups), ahead);
+        {
+            // The tag is read where it is kept, not copied.
+            const int pick = Random::Range(0, static_cast<int>(AvailableBoostPickups.size()));
+            SpawnBoost(AvailableBoostPickups[static_cast<std::size_t>(pick)], ahead);
+        }
         co_await Wait::Seconds(ConstantBoostSpawnDelay);
     }
 }

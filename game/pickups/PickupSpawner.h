@@ -90,6 +90,9 @@ public:
     void SpawnRandomFood();
     /// Turns a dead worm's footprint into food over the following frames.
     void SpawnFoodOnPoints(std::vector<Engine::Vec2> Positions);
+    /// An empty list for the next SpawnFoodOnPoints, taken from the lists earlier footprints gave back
+    /// when one is kept, so that a death in play needs no new memory for its points.
+    std::vector<Engine::Vec2> TakePointsList();
 
     /// Squared distance from the spawner's centre below the square of the current radius.
     bool InsideSpawner(Engine::Vec2 Pos) const;
@@ -123,6 +126,12 @@ private:
     Engine::Vec2 AheadPoint() const;
     Engine::Vec2 PlayerHeading() const;
     Engine::Vec2 Centre() const;
+
+    /// Footprint lists kept for reuse (at most MaxSpareLists, each with room for SpareListPoints up front).
+    std::vector<std::vector<Engine::Vec2>> SpareLists;
+    static constexpr std::size_t MaxSpareLists = 16, SpareListPoints = 256;
+    /// Broadphase partners the circle has room for from BeginPlay on.
+    static constexpr std::size_t SpawnerPartners = 1024;
 
     bool bStarted = false;
     Engine::RoutineHandle AheadFoodHandle;

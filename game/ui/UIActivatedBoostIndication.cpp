@@ -3,6 +3,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
+#include "game/app/Configs.h"
 #include "game/pickups/Effects.h"
 #include "game/worm/Pawn.h"
 
@@ -14,6 +15,20 @@ UIActivatedBoostIndication::UIActivatedBoostIndication(const UIActivatedBoostInd
     : ComponentT<UIActivatedBoostIndication>(o), LoaderImage(o.LoaderImage), BoostImage(o.BoostImage),
       LoadRunner(o.LoadRunner)
 {
+}
+
+void UIActivatedBoostIndication::LoadTableIcons()
+{
+    // Every icon the effect table can ask for, loaded now rather than when a boost starts in play.
+    if (!Configs::Exist()) return;
+    for (const FEffect& record : Configs::I().AllEffects.Data)
+    {
+        if (record.ImplUID.empty() || KnownIcon(record.ImplUID)) continue;
+        const std::string address = std::string(IconFolder) + record.ImplUID + ".png";
+        if (!Assets::Exists(address)) continue;
+        if (const std::optional<Sprite> icon = Assets::LoadSprite(address))
+            Icons.emplace_back(record.ImplUID, *icon);
+    }
 }
 
 EffectBase* UIActivatedBoostIndication::LiveEffect() const
@@ -40,6 +55,11 @@ void UIActivatedBoostIndication::BeginPlay(EffectBase* MyEffectToSet)
     EffectUID = MyEffectToSet->Data.UID;
     bActive = true;
     const int generation = ++LoadGeneration;
+    if (const Sprite* known = KnownIcon(MyEffectToSet->Data.ImplUID))
+    {
+        ShowLoaded(generation, known);
+        return;
+    }
     const std::string address = std::string(IconFolder) + MyEffectToSet->Data.ImplUID + ".png";
     Component* runner = LoadRunner.Get();
     if (runner && runner->GetGameObject().ActiveInHierarchy())
@@ -61,6 +81,13 @@ Routine UIActivatedBoostIndication::LoadIcon(std::string Address, int Generation
         ind->ShowLoaded(Generation, handle->Succeeded() ? &handle->Result : nullptr);
 }
 
+const Sprite* UIActivatedBoostIndication::KnownIcon(const std::string& ImplUID) const
+{
+    for (const auto& [impl, icon] : Icons)
+        if (impl == ImplUID) return &icon;
+    return nullptr;
+}
+
 void UIActivatedBoostIndication::ShowLoaded(int Generation, const Sprite* Icon)
 {
     // A later BeginPlay or EndPlay supersedes this load; a failed load leaves the slot occupied.
@@ -71,6 +98,7 @@ void UIActivatedBoostIndication::ShowLoaded(int Generation, const Sprite* Icon)
         return;
     }
     if (Image* img = BoostImage.Get()) img->Source = *Icon;
+    if (MyEffect && !KnownIcon(MyEffect->Data.ImplUID)) Icons.emplace_back(MyEffect->Data.ImplUID, *Icon);
     if (Image* fill = LoaderImage.Get()) fill->FillAmount = 1.0f;
     GetGameObject().SetActive(true);
     Transform& t = GetTransform();

@@ -4,10 +4,14 @@
 // Cycle: inactive -> loading (occupied, hidden) -> shown -> inactive, as the effect starts and runs
 // out; EndPlay clears it at once. The effect object belongs to the worm's effects controller, so the
 // indicator never keeps it beyond the controller's list: every frame it finds the effect again among
-// the worm's running effects and lets go as soon as it is not there any more.
+// the worm's running effects and lets go as soon as it is not there any more. The icons of the effect
+// table are loaded when the row is created; a boost whose icon is kept is shown at once, any
+// other loads its icon first (and keeps it).
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/render/RenderTypes.h"
@@ -52,15 +56,24 @@ public:
     /// Drops the effect; inactive and hidden.
     void EndPlay();
 
+    /// Loads the icon of every implementation in the effect table that has one (the row calls it
+    /// when it is created, so that no boost of the match loads its icon in play).
+    void LoadTableIcons();
+
     void OnUpdate() override;
     void OnDisable() override;
 
 private:
     Engine::Routine LoadIcon(std::string Address, int Generation);
     void ShowLoaded(int Generation, const Engine::Sprite* Icon);
+    /// The icon loaded for an implementation before, or null.
+    const Engine::Sprite* KnownIcon(const std::string& ImplUID) const;
+
     Engine::Ref<Pawn> EffectOwner;
     std::string EffectUID;
     int LoadGeneration = 0;
+    /// Icons this indicator has loaded, by implementation: a boost shown again takes its icon from here.
+    std::vector<std::pair<std::string, Engine::Sprite>> Icons;
 };
 
 } // namespace Tarsel

@@ -14,8 +14,15 @@ void UIActivatedBoosts::OnCreate()
         if (auto* ind = child->GetGameObject().GetComponent<UIActivatedBoostIndication>())
         {
             ind->LoadRunner = this;
+            ind->LoadTableIcons();
             UIIndications.emplace_back(ind);
         }
+}
+
+void UIActivatedBoosts::LoadTableIcons()
+{
+    for (const Ref<UIActivatedBoostIndication>& r : UIIndications)
+        if (r) r->LoadTableIcons();
 }
 
 void UIActivatedBoosts::NewBoost(EffectBase* NewEffect)

@@ -30,6 +30,9 @@ public:
     void NewBoost(EffectBase* NewEffect);
     /// Every indicator drops its effect and is hidden.
     void DisableAll();
+    /// Every indicator loads the icons of the effect table it has not got yet (at creation and when
+    /// the match starts, once the configuration is there).
+    void LoadTableIcons();
 
     void OnCreate() override;
 };

@@ -39,7 +39,15 @@ struct HudFigures
 };
 HudFigures& Figures()
 {
-    static HudFigures f;
+    static HudFigures f = []
+    {
+        // Room for a long run's records, so that recording one in play allocates nothing.
+        HudFigures made;
+        made.PlayerBoostFrames.reserve(1024);
+        made.ReviveFrames.reserve(64);
+        made.GameOverFrames.reserve(64);
+        return made;
+    }();
     return f;
 }
 void InstallReport()
@@ -125,6 +133,7 @@ void UIPlayground::Init()
     const Task* task = ChooseMatchTask();
     if (Tarsel::UITasks* t = UITasks.Get()) t->InitWith(task);
     if (UIScoresPanel* s = ScoresPanel.Get()) s->Init();
+    if (UIActivatedBoosts* b = EffectsIndications.Get()) b->LoadTableIcons();
     bInitDone = true;
 }
 
@@ -132,6 +141,7 @@ void UIPlayground::InitTasks(const Task* TaskToRun)
 {
     if (Tarsel::UITasks* t = UITasks.Get()) t->InitWith(TaskToRun);
     if (UIScoresPanel* s = ScoresPanel.Get()) s->Init();
+    if (UIActivatedBoosts* b = EffectsIndications.Get()) b->LoadTableIcons();
     bInitDone = true;
 }
 

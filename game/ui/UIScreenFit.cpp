@@ -12,7 +12,12 @@ using namespace Engine;
 
 void UICanvasFit::Apply()
 {
-    Canvas* c = GetComponent<Canvas>();
+    Canvas* c = Found.Get();
+    if (!c || c->bDestroyCalled)
+    {
+        c = GetComponent<Canvas>();
+        Found = c;
+    }
     const Vec2 screen = Ui::ScreenSize();
     if (!c || screen.X <= 0 || screen.Y <= 0) return;
     const float reference = c->ReferenceResolution.X / c->ReferenceResolution.Y;
@@ -21,14 +26,15 @@ void UICanvasFit::Apply()
 
 void UISafeAreaFit::Apply()
 {
-    RectTransform* rt = GetComponent<RectTransform>();
     const Vec2 screen = Ui::ScreenSize();
-    if (!rt || screen.X <= 0 || screen.Y <= 0) return;
+    if (screen.X <= 0 || screen.Y <= 0) return;
     Rect safe = Render::Server().SafeArea();
     if (safe.W <= 0 || safe.H <= 0) safe = {0, 0, screen.X, screen.Y};
     if (safe.X == LastSafe.X && safe.Y == LastSafe.Y && safe.W == LastSafe.W && safe.H == LastSafe.H &&
         screen.X == LastScreen.X && screen.Y == LastScreen.Y)
         return;
+    RectTransform* rt = GetComponent<RectTransform>();
+    if (!rt) return;
     LastSafe = safe;
     LastScreen = screen;
     // The safe area is in pixels with Y down; anchors count from the bottom.

@@ -4,6 +4,11 @@
 
 #include "engine/Engine.h"
 
+namespace Engine
+{
+class Canvas;
+}
+
 namespace Tarsel
 {
 
@@ -13,11 +18,17 @@ class UICanvasFit : public Engine::ComponentT<UICanvasFit>
 {
 public:
     UICanvasFit() = default;
-    UICanvasFit(const UICanvasFit&) = default;
+    /// A copy finds its own canvas.
+    UICanvasFit(const UICanvasFit& o) : Engine::ComponentT<UICanvasFit>(o) {}
 
     void OnCreate() override { Apply(); }
     void OnUpdate() override { Apply(); }
     void Apply();
+
+private:
+    /// The canvas found last; components are only ever added after it, so it stays the first one
+    /// until it is destroyed.
+    Engine::Ref<Engine::Canvas> Found;
 };
 
 /// On a rect stretched over the canvas: its anchors follow the screen's safe area.

@@ -24,6 +24,18 @@ namespace
 {
 constexpr std::string_view BodyTag = "BP_WormBody";
 constexpr std::string_view TailTag = "BP_PawnTail";
+
+/// Ignore-list room for a collider that ignores every segment of a worm: the longest worm the length
+/// curve allows (its highest key, within the length range) and the other listed colliders.
+std::size_t IgnoreRoom(const WormPointsSO* pts)
+{
+    float most = 0;
+    if (pts)
+        for (const Keyframe& k : pts->Length.Keys)
+            most = std::max(most, k.Value);
+    const float segments = std::clamp(most, 1.0f, static_cast<float>(WormPointsSO::MaxLength));
+    return static_cast<std::size_t>(std::ceil(segments)) + 8;
+}
 } // namespace
 
 // ---- creation and read-only values ------------------------------------------------------------
@@ -85,6 +97,11 @@ void Pawn::BeginPlay(PawnController* ControllerToSet)
     if (WormPlayerIndications* ind = PIndications.Get())
         ind->BeginPlay(dynamic_cast<PlayerController*>(ControllerToSet) != nullptr, this);
     if (EffectsController* fx = Effects.Get()) fx->BeginPlay(this);
+    // The listed colliders ignore every segment: their lists get room for the longest worm now.
+    for (const Ref<Collider2D>& listed : IgnoreSelftBodyColliders)
+        Physics2D::ReserveIgnores(listed.Get(), IgnoreRoom(Points()));
+    // The catcher meets every pickup around the head, dozens where a worm has just died.
+    if (PickupCatcher* catcher = PCatcher.Get()) Physics2D::ReservePartners(catcher->MyCollider.Get(), 64);
     if (Body.empty())
     {
         LastPartIndex = -1;
@@ -130,7 +147,8 @@ void Pawn::EndPlay(int LeaveScores)
     if (PawnTail* tail = Tail.Get())
     {
         CircleCollider2D* c = tail->MyCollider.Get();
-        UpdateIgnoreColliders(c, false);
+        // The pool hands the tail to another worm next: the listed colliders stop ignoring it.
+        IgnoreByListed(c, false);
         if (c) c->SetEnabled(false);
         tail->Parent = nullptr;
         ClaimSegment(*tail, false);
@@ -175,7 +193,7 @@ void Pawn::ApplyEffect(std::string_view EffectUID)
 {
     EffectsController* fx = Effects.Get();
     if (!fx || !Configs::Exist()) return;
-    fx->ApplyEffect(EffectsFactory::GetImplementation(Configs::I().AllEffects.Get(EffectUID)));
+    fx->ApplyEffectRecord(Configs::I().AllEffects.Get(EffectUID));
 }
 
 void Pawn::PCatcher_EventOnItemCatch(PickupItem* Item)
@@ -236,11 +254,17 @@ void Pawn::SetSkin(const PawnSkin& NewSkin)
 std::vector<Vec2> Pawn::GenerateFootprint() const
 {
     std::vector<Vec2> points;
-    points.reserve(Body.size() + 1);
-    points.push_back(POS().XY());
-    for (const Ref<PawnBody>& b : Body)
-        if (PawnBody* part = b.Get()) points.push_back(part->GetTransform().Position().XY());
+    GenerateFootprint(points);
     return points;
+}
+
+void Pawn::GenerateFootprint(std::vector<Vec2>& Out) const
+{
+    Out.clear();
+    Out.reserve(Body.size() + 1);
+    Out.push_back(POS().XY());
+    for (const Ref<PawnBody>& b : Body)
+        if (PawnBody* part = b.Get()) Out.push_back(part->GetTransform().Position().XY());
 }
 
 // ---- body ---------------------------------------------------------------------------------------
@@ -266,7 +290,9 @@ void Pawn::EnsureTail()
     if (CircleCollider2D* c = tail->MyCollider.Get())
     {
         c->SetEnabled(true);
-        UpdateIgnoreColliders(c, true);
+        // The tail is a segment: the listed colliders ignore it, and like every segment it never
+        // touches segments, so it needs no pairs with them (nor a place on the list).
+        IgnoreByListed(c, true);
     }
     if (bHasSkin)
         if (SpriteRenderer* r = tail->SRenderer.Get())

@@ -98,6 +98,8 @@ public:
     void SetSkin(const PawnSkin& NewSkin);
     /// The head's position, then each body segment's (the tail is not included).
     std::vector<Engine::Vec2> GenerateFootprint() const;
+    /// The same points written into `Out` (emptied first), which keeps its memory for the next call.
+    void GenerateFootprint(std::vector<Engine::Vec2>& Out) const;
 
     /// Number of body segments (for reports and tests).
     int BodyCount() const { return static_cast<int>(Body.size()); }

@@ -221,7 +221,7 @@ TEST_F(WormBody, HeadContactKillsOnBordersAndBodiesOnly)
     EXPECT_EQ(deaths, 2);
 }
 
-TEST_F(WormBody, OwnBodyNeverKillsAndReleasedSegmentsAreNotIgnoredByTheirLastOwner)
+TEST_F(WormBody, OwnBodyNeverKillsAndReleasedSegmentsAndTheTailKeepNoPairsWithTheirLastOwner)
 {
     int deaths = 0;
     EventToken tok = EventToken::Make();
@@ -234,10 +234,14 @@ TEST_F(WormBody, OwnBodyNeverKillsAndReleasedSegmentsAreNotIgnoredByTheirLastOwn
     std::vector<CircleCollider2D*> released;
     for (int i = 4; i < Worm->BodyCount(); ++i)
         released.push_back(Worm->Body[i]->MyCollider.Get());
+    CircleCollider2D* tail = Worm->Tail->MyCollider.Get();
     Worm->EndPlay(0);
     for (CircleCollider2D* c : released)
         EXPECT_FALSE(Physics2D::IsIgnored(head, c))
             << "a segment handed to another worm must be able to kill this one";
+    for (auto& b : Worm->Body)
+        EXPECT_FALSE(Physics2D::IsIgnored(tail, b->MyCollider.Get()))
+            << "the pooled tail keeps no pair with them";
 }
 
 TEST_F(WormBody, IgnoreListMisuseIsLoggedAndChangesNothing)

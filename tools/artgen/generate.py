@@ -152,7 +152,7 @@ def write(res, out):
         shown["boosts"].append((os.path.splitext(os.path.basename(path))[0], img))
 
     # screens
-    atlas = output.Atlas(width=2048, ppu=100)
+    atlas = output.Atlas(width=2048, ppu=100, glyphs=True)
     for name, fn, args, kw in _ui_jobs():
         img, border = _split(res["ui:" + name])
         atlas.add(name, img, border=border)

@@ -72,9 +72,12 @@ class Atlas:
     """
     PAD = 4
 
-    def __init__(self, width=2048, ppu=100):
+    def __init__(self, width=2048, ppu=100, glyphs=False):
+        """glyphs: the game packs the glyphs of its texts into this sheet's texture (the UI's),
+        so that its images and the texts over them are drawn together."""
         self.width = width
         self.ppu = ppu
+        self.glyphs = glyphs
         self.items = {}
 
     def add(self, name, img, pivot=(0.5, 0.5), border=None, ppu=None):
@@ -116,7 +119,8 @@ class Atlas:
         save_png(sheet, png_path)
         # one sprite per line keeps diffs of the sidecar readable
         lines = ['  "%s": %s' % (n, json.dumps(sprites[n], sort_keys=True)) for n in sorted(sprites)]
-        text = '{\n "ppu": %d,\n "sprites": {\n%s\n }\n}\n' % (self.ppu, ",\n".join(lines))
+        head = ' "glyphs": true,\n' if self.glyphs else ""
+        text = '{\n%s "ppu": %d,\n "sprites": {\n%s\n }\n}\n' % (head, self.ppu, ",\n".join(lines))
         path = os.path.splitext(png_path)[0] + ".atlas.json"
         with open(path, "w", encoding="utf-8", newline="\n") as f:
             f.write(text)

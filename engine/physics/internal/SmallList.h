@@ -48,13 +48,18 @@ public:
         if (Count == Capacity) Grow();
         Data()[Count++] = v;
     }
+    /// Room for `n` entries (never shrinks).
+    void reserve(std::size_t n)
+    {
+        if (n > Capacity) MoveTo(n);
+    }
 
 private:
     uint32_t* Data() { return Heap ? Heap.get() : Inline; }
     const uint32_t* Data() const { return Heap ? Heap.get() : Inline; }
-    void Grow()
+    void Grow() { MoveTo(Capacity * 2); }
+    void MoveTo(std::size_t bigger)
     {
-        const std::size_t bigger = Capacity * 2;
         std::unique_ptr<uint32_t[]> block(new uint32_t[bigger]);
         std::copy(Data(), Data() + Count, block.get());
         Heap = std::move(block);

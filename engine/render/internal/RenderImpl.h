@@ -70,6 +70,11 @@ struct RenderServer::Impl
         int W = 0, H = 0;         ///< size of the image
         float InvW = 0, InvH = 0; ///< 1 / size of the SDL texture
         bool bOpaque = false;     ///< every pixel has full alpha: drawn untinted, it can be copied
+        /// Pixels (W x H) of a small image not placed yet: it is packed where it is first drawn.
+        std::vector<uint32_t> Pending;
+        /// An opaque small image keeps its pixels once placed, for tinted copies (TintedCopy).
+        std::vector<uint32_t> Source;
+        uint8_t TintedCopies = 0; ///< copies made of this image
     };
     struct AtlasPage
     {
@@ -86,21 +91,53 @@ struct RenderServer::Impl
     std::vector<AtlasPage> Pages;
     int PageSize = PreferredPageSize;
     bool bPagesExhausted = false;
+    /// The page glyphs are packed into first (the page of the sheet that shares its texture with
+    /// the texts), or -1: the first page with room.
+    int TextPage = -1;
     std::vector<uint32_t> UploadScratch;
 
-    /// The entry of a valid id, else null.
+    /// The entry of a valid id (placed or not yet), else null.
     const TextureEntry* Entry(TextureId id) const;
-    /// Packs ARGB8888 pixels into a page (or a texture of its own) and registers the texture.
-    TextureId AddTexture(const uint32_t* argb, int w, int h, int pitchPixels);
-    /// Space for a w x h image on some page; false when every page is full.
-    bool AllocateOnPage(int w, int h, int& page, int& x, int& y);
-    bool CreatePage();
+    TextureEntry* Entry(TextureId id);
+    /// Puts an image not placed yet on a page: the text page first for a UI draw (`ui`), else the
+    /// first page with room; a texture of its own when every page is full. False when it cannot
+    /// be drawn at all.
+    bool Place(TextureEntry& e, bool ui);
+    /// Uploads e's pixels (with an extruded edge) into room on a page, trying `preferred` first.
+    bool PlaceOnPage(TextureEntry& e, const uint32_t* argb, int pitchPixels, int preferred);
+    /// A page made for e at its top-left corner (a sheet too large to share one).
+    bool PlaceOnOwnPage(TextureEntry& e, const uint32_t* argb, int pitchPixels);
+    bool MakeOwnTexture(TextureEntry& e, const uint32_t* argb, int pitchPixels);
+    /// A copy of an opaque small image with `tint` multiplied in as the software renderer's colour
+    /// modulation does it, so that a tinted floor can be copied instead of modulated texel by
+    /// texel; made once per image and tint (a few per image). The empty id when there is none.
+    TextureId TintedCopy(TextureId id, RenderInternal::PackedColor tint);
+    static constexpr int MaxTintedCopies = 4;
+    std::unordered_map<uint64_t, uint32_t> TintedCopyIds; ///< (image, tint) -> texture index
+    std::vector<uint32_t> TintScratch;
+    /// Registers ARGB8888 pixels as a texture: a small image is kept until it is first drawn (see
+    /// Place), a larger one gets a texture of its own. With `withGlyphs` the image is placed at once
+    /// and its page becomes the text page; an image too large to share a page then gets a page made
+    /// for it, at its top-left corner, when it fits one.
+    TextureId AddTexture(const uint32_t* argb, int w, int h, int pitchPixels, bool withGlyphs = false);
+    /// Space for a w x h image on some page, trying `preferred` first; false when every page is full.
+    bool AllocateOnPage(int w, int h, int& page, int& x, int& y, int preferred = -1);
+    /// A new page; its top-left `reserveW` x `reserveH` texels are kept for an image placed there.
+    bool CreatePage(int reserveW = 0, int reserveH = 0);
+    /// Glyphs are packed into `page` from now on; those cached on other pages are rasterized there
+    /// again when next drawn, so that texts keep to one texture.
+    void SetTextPage(int page);
     void DestroyTextures();
     /// Texture and coordinates of plain white; the first page is made on demand.
     SDL_Texture* WhiteTexture(RenderInternal::UvRect& uv);
+    /// Plain white for a UI draw: preferably from the page the last UI draw used, so that rects
+    /// between texts and images do not break their batch.
+    SDL_Texture* UiWhiteTexture(RenderInternal::UvRect& uv);
     /// Where a sprite's pixels are: its SDL texture and UVs ((U0,V0) at the bottom-left). False
-    /// (after a warning) for a stale id. `pixelSize` receives the rect's size in texels.
-    bool ResolveSprite(const Sprite& sprite, SDL_Texture*& tex, RenderInternal::UvRect& uv, Vec2& pixelSize);
+    /// (after a warning) for a stale id. `pixelSize` receives the rect's size in texels. The empty
+    /// texture gives plain white, for a UI draw (`ui`) from the page the UI last drew from.
+    bool ResolveSprite(const Sprite& sprite, SDL_Texture*& tex, RenderInternal::UvRect& uv, Vec2& pixelSize,
+                       bool ui = false);
     /// Sets the sink's software-rasterizer compensation for a texture with texels of `texel` UV units.
     void SetTexel(RenderInternal::GeometrySink& sink, Vec2 texel) const
     {

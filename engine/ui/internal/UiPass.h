@@ -63,6 +63,11 @@ GameObject* Raycast(Vec2 screen);
 // Layout (engine/ui/Layout.cpp)
 /// Lays out the tree under `root` for a parent of `parentSize` (canvas units): both axes, top down.
 void LayoutTree(RectTransform& root, Vec2 parentSize);
+/// The same in two halves, so the UI pass can walk the vertical axis and the geometry together:
+/// the horizontal axis of the whole tree first (it starts the layout pass), then, parents before
+/// children, the vertical layout of each rect alone (returns its height).
+void LayoutHorizontal(RectTransform& root, float parentWidth);
+float LayoutVerticalSelf(RectTransform& rt, float parentHeight);
 /// Min/preferred/flexible size of `rt` along `axis` in the running layout pass.
 LayoutSizes Props(RectTransform& rt, int axis);
 /// The children a layout group arranges: active, with a RectTransform, not ignoring layout.

@@ -42,6 +42,7 @@ TEST(AppArgs, ValuesOutsideTheirRangesAreRefusedWithTheRange)
         {{"--size", "0x0"}, "--size"},
         {{"--size", "540x960junk"}, "--size"},
         {{"--seconds"}, "--seconds needs"},
+        {{"--log-level", "verbose"}, "--log-level needs one of debug, info, warning, error"},
     };
     for (const Probe& p : probes)
     {

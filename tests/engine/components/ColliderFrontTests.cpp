@@ -18,7 +18,10 @@ struct Touches : ComponentT<Touches>
         Seen.push_back("begin:" + other.GetGameObject().GetName());
         if (bDisableOtherOnBegin) other.GetGameObject().SetActive(false);
     }
-    void OnTriggerEnd(Collider2D& other) override { Seen.push_back("end:" + other.GetGameObject().GetName()); }
+    void OnTriggerEnd(Collider2D& other) override
+    {
+        Seen.push_back("end:" + other.GetGameObject().GetName());
+    }
 };
 
 GameObject* Circle(const char* name, Vec2 at, float r, const char* layer = "Default")
@@ -99,4 +102,33 @@ TEST_F(ColliderFront, IgnoreAndUnignoreAPair)
     Destroy(b);
     Step();
     EXPECT_EQ(ta->Seen.back(), "end:B");
+}
+
+TEST_F(ColliderFront, ChildColliderFollowsAncestorsReparentingAndLayer)
+{
+    GameObject* target = Circle("T", {10, 0}, 0.5f);
+    auto* tt = target->AddComponent<Touches>();
+    GameObject* root = GameObject::Create("Root");
+    GameObject* mid = GameObject::Create("Mid", &root->GetTransform());
+    GameObject* child = GameObject::Create("Child", &mid->GetTransform());
+    child->AddComponent<CircleCollider2D>()->SetRadius(0.5f);
+    GameObject* far = GameObject::Create("Far");
+    far->GetTransform().SetPosition({-50, 0, 0});
+    Step();
+    EXPECT_TRUE(tt->Seen.empty());
+
+    root->GetTransform().SetPosition({10.5f, 0, 0}); // only the grandparent moves
+    Step();
+    EXPECT_EQ(tt->Seen, (std::vector<std::string>{"begin:Child"}));
+    child->GetTransform().SetParent(&far->GetTransform(), false); // same local values, new place
+    Step();
+    EXPECT_EQ(tt->Seen.back(), "end:Child");
+    child->GetTransform().SetParent(&mid->GetTransform(), false);
+    Step();
+    EXPECT_EQ(tt->Seen.back(), "begin:Child");
+
+    Physics2D::SetLayersCollide("Default", "Pickups", false);
+    child->SetLayer(std::string_view("Pickups")); // a layer change alone still reaches the server
+    Step();
+    EXPECT_EQ(tt->Seen.back(), "end:Child");
 }

@@ -234,3 +234,64 @@ TEST_F(RenderAssets, EmptyTextureDrawsPlainWhite)
     EXPECT_TRUE(Near(At(270 + 55, 480), Bg));
     EXPECT_TRUE(Near(At(25, 25), Red));
 }
+
+TEST_F(RenderAssets, SheetMarkedForGlyphsDrawsWithTextsInOneCall)
+{
+    TempDir dir;
+    // Too large to share a page: the sheet gets a page of its own, the glyphs its spare room.
+    const std::string png = dir.File("ui.png");
+    WritePng(png, 600, 300, [](int x, int y) { return x < 300 ? Red : (y < 150 ? Blue : Green); });
+    WriteText(dir.File("ui.atlas.json"), R"({"glyphs": true, "sprites": {
+        "Left": {"x": 0, "y": 0, "w": 300, "h": 300}, "Corner": {"x": 300, "y": 150, "w": 300, "h": 150}}})");
+    TextStyle style;
+    style.Size = 28;
+    style.OutlineWidth = 2;
+    const UiTextDraw label{.Text = "Счёт: 1234 Score", .Box = {20, 400, 500, 60}, .Style = style};
+    auto drawLabel = [&]
+    {
+        R.BeginFrame(Cam);
+        R.DrawUiText(label);
+        R.EndFrame();
+        std::vector<Color> px;
+        for (int y = 400; y < 460; ++y)
+            for (int x = 20; x < 520; ++x)
+                px.push_back(At(x, y));
+        return px;
+    };
+    // Drawn before the sheet loads, the glyphs live elsewhere; afterwards they move to the sheet's
+    // page and look the same.
+    const std::vector<Color> before = drawLabel();
+    SpriteAtlas atlas = R.LoadAtlas(png);
+    ASSERT_EQ(atlas.Sprites.size(), 2u);
+    EXPECT_EQ(drawLabel(), before);
+
+    // Images of the sheet, texts over them, rects and a separate small image (an icon, placed on
+    // the page where it is first drawn) between them: one call, drawn in submission order.
+    const TextureId icon = Solid(Blue, 24, 24);
+    R.BeginFrame(Cam);
+    R.DrawUiSprite({.Image = *atlas.Find("Left"), .ScreenRect = {0, 0, 200, 200}});
+    R.DrawUiText({.Text = "Привет", .Box = {10, 10, 180, 40}, .Style = style});
+    R.DrawUiRect({150, 100, 100, 100}, {1, 1, 1, 1});
+    R.DrawUiSprite({.Image = R.WholeSprite(icon), .ScreenRect = {160, 110, 30, 30}});
+    R.DrawUiSprite({.Image = *atlas.Find("Corner"), .ScreenRect = {200, 150, 200, 100}});
+    R.DrawUiText(label);
+    R.EndFrame();
+    EXPECT_EQ(R.LastFrameStats().DrawCalls, 1);
+    EXPECT_TRUE(Near(At(175, 125), Blue));
+    EXPECT_TRUE(Near(At(20, 150), Red));
+    EXPECT_TRUE(Near(At(175, 150), White));
+    EXPECT_TRUE(Near(At(300, 170), Green));
+    EXPECT_TRUE(Near(At(300, 245), Green)); // the sheet's bottom edge
+    EXPECT_TRUE(Near(At(395, 160), Green)); // and its right edge
+    EXPECT_GT(InkBounds({0, 0, 200, 60}, Red).W, 80) << "the text is drawn over the image";
+
+    // A sheet wider than a page keeps a texture of its own, and says so.
+    const std::string wide = dir.File("wide.png");
+    WritePng(wide, 2100, 8, [](int, int) { return Blue; });
+    WriteText(dir.File("wide.atlas.json"),
+              R"({"glyphs": true, "sprites": {"All": {"x": 0, "y": 0, "w": 2100, "h": 8}}})");
+    SpriteAtlas alone = R.LoadAtlas(wide);
+    EXPECT_EQ(Log::CountContaining("fits no atlas page"), 1u);
+    EXPECT_TRUE(Near(Shown(*alone.Find("All")), Blue));
+    EXPECT_EQ(drawLabel(), before);
+}

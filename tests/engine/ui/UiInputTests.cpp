@@ -88,6 +88,16 @@ TEST_F(UiHitTest, CanvasGroupsAndNonInteractableButtonsBlockOrPass)
     group->bInteractable = true;
     Tap(Center);
     EXPECT_EQ(over.N, 1);
+
+    RectTransform* panel = Ui::CreateRect("Panel", Top(), {300, 300});
+    auto* panelGroup = panel->GetGameObject().AddComponent<CanvasGroup>();
+    panelGroup->bInteractable = false;
+    over.B->GetTransform().SetParent(&panel->GetTransform());
+    EXPECT_FALSE(over.B->IsInteractable()) << "moved under a group that forbids it";
+    DestroyImmediate(panelGroup);
+    EXPECT_TRUE(over.B->IsInteractable()) << "that group is gone";
+    panel->GetGameObject().AddComponent<CanvasGroup>()->bInteractable = false;
+    EXPECT_FALSE(over.B->IsInteractable()) << "a new group on a parent counts at once";
 }
 
 TEST_F(UiHitTest, PointerOverUiOnlyAboveRaycastTargets)

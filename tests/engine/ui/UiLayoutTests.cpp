@@ -157,6 +157,40 @@ TEST_F(UiLayout, VerticalGroupStacksChildrenAndFollowsSiblingOrder)
     EXPECT_EQ(Local(d), (Vec2{0, 270})) << "inactive and ignoring children take no room";
 }
 
+TEST_F(UiLayout, GroupFollowsChildrenThatGainOrLoseARectOrChangeParents)
+{
+    auto list = [&](const char* name, float padTop)
+    {
+        RectTransform* box = Ui::CreateRect(name, Top(), {400, 1000});
+        auto* v = box->GetGameObject().AddComponent<VerticalLayoutGroup>();
+        v->Pad = {0, 0, padTop, 0};
+        v->bControlChildWidth = true;
+        v->bChildForceExpandHeight = false;
+        return box;
+    };
+    RectTransform* box = list("List", 0);
+    RectTransform* a = Child(box->GetTransform(), "a", {10, 100});
+    GameObject* plain = GameObject::Create("plain", &box->GetTransform());
+    Frame();
+    EXPECT_EQ(Local(a), (Vec2{0, 450}));
+
+    RectTransform* late = RectTransform::Of(*plain);
+    late->SetSizeDelta({10, 200});
+    Frame();
+    EXPECT_EQ(Local(late), (Vec2{0, 300})) << "a child that gains a rect joins the group";
+
+    DestroyImmediate(a);
+    Frame();
+    EXPECT_EQ(Local(late), (Vec2{0, 400})) << "a child whose rect is gone takes no room";
+
+    RectTransform* other = list("Other", 50);
+    late->GetTransform().SetParent(&other->GetTransform(), false);
+    RectTransform* b = Child(box->GetTransform(), "b", {10, 100});
+    Frame();
+    EXPECT_EQ(Local(late), (Vec2{0, 350})) << "the new parent's group places it";
+    EXPECT_EQ(Local(b), (Vec2{0, 450}));
+}
+
 TEST_F(UiLayout, HorizontalGroupSharesSurplusByFlexibleSize)
 {
     RectTransform* row = Ui::CreateRect("Row", Top(), {1000, 100});

@@ -187,6 +187,30 @@ TEST_F(Effects, NonUniqueEffectsStackAndEachUndoesItsOwnShare)
     EXPECT_FLOAT_EQ(Worm->Move->Speed, BaseSpeed);
 }
 
+TEST_F(Effects, ARemovedEffectIsMadeNewForTheNextEffectOfItsKind)
+{
+    Configs::I().AllEffects.Data = {
+        {.UID = "Draining", .ImplUID = "SPEED_MF", .bTicking = true, .Duration = 1.5f, .FVals = {2, -5}},
+        {.UID = "Plain", .ImplUID = "SPEED_MF", .bTicking = true, .Duration = 2.5f}};
+    Configs::I().AllEffects.OnLoaded();
+    Worm->UpdateScore(100 - Worm->CurrentScore);
+    Apply("Draining");
+    EffectBase* first = Fx->AllEffects.at(0).get();
+    StepSeconds(1.6f);
+    ASSERT_TRUE(Fx->AllEffects.empty());
+    const std::size_t spare = Fx->SpareEffects();
+    Apply("Plain");
+    ASSERT_EQ(Fx->AllEffects.size(), 1u);
+    EXPECT_EQ(Fx->AllEffects[0].get(), first) << "the removed object is taken again";
+    EXPECT_EQ(Fx->SpareEffects(), spare - 1);
+    EXPECT_EQ(Fx->AllEffects[0]->Data.UID, "Plain");
+    EXPECT_FLOAT_EQ(Fx->AllEffects[0]->DurationLeft, 2.5f);
+    EXPECT_FLOAT_EQ(Worm->Move->Speed, BaseSpeed) << "no factor left over from the last record";
+    const int score = Worm->CurrentScore;
+    StepSeconds(2.0f);
+    EXPECT_EQ(Worm->CurrentScore, score) << "no score change per tick left over either";
+}
+
 TEST_F(Effects, CameraViewWidensOnlyForThePlayersWorm)
 {
     Pawn* player = StillWorm<PlayerController>("BP_PlayerController", {20, 0, 0}, 0);
