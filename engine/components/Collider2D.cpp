@@ -1,5 +1,6 @@
 #include "engine/components/Collider2D.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
@@ -332,6 +333,16 @@ void ReserveIgnores(const Collider2D* c, std::size_t count)
 void ReservePartners(const Collider2D* c, std::size_t count)
 {
     if (c && Server().IsValid(c->Id())) Server().ReservePartners(c->Id(), count);
+}
+
+void Reserve(std::size_t colliders)
+{
+    auto& s = Physics2DState::Get();
+    s.Server->Reserve(colliders);
+    s.All.reserve(colliders);
+    s.Generations.reserve(colliders);
+    s.Enabled.reserve(colliders);
+    s.Query.reserve(std::max<std::size_t>(s.Query.capacity(), 1024));
 }
 
 bool IsIgnored(const Collider2D* a, const Collider2D* b)

@@ -52,7 +52,18 @@ void RenderServer::DrawSprite(const SpriteDraw& d)
     SDL_Texture* tex = nullptr;
     UvRect uv;
     Vec2 px;
-    if (!p.ResolveSprite(d.Image, tex, uv, px)) return;
+    // An unrotated tiled fill with a colour (a tinted floor) is drawn from a copy with the colour
+    // multiplied in: the software renderer then copies its tiles instead of modulating every texel.
+    PackedColor tint = Pack(d.Tint);
+    Sprite image = d.Image;
+    if (p.bSoftwareRaster && d.Mode == DrawMode::Tiled && d.Blend == BlendMode::Alpha &&
+        d.AngleDegrees == 0 && tint.A == 255 && (tint.R != 255 || tint.G != 255 || tint.B != 255))
+        if (const TextureId copy = p.TintedCopy(image.Texture, tint))
+        {
+            image.Texture = copy;
+            tint = {};
+        }
+    if (!p.ResolveSprite(image, tex, uv, px)) return;
     const float ppu = d.Image.PixelsPerUnit > 0 ? d.Image.PixelsPerUnit : 100.0f;
     const Vec2 native = px / ppu;
     const Vec2 size = (d.Size.X != 0 || d.Size.Y != 0) ? d.Size : native;
@@ -77,7 +88,7 @@ void RenderServer::DrawSprite(const SpriteDraw& d)
     const size_t mark = p.WorldIdx.size();
     GeometrySink sink(p.Verts, p.WorldIdx);
     sink.Transform = WorldAffine(p.Cam, ScreenSize(), d.Position, d.AngleDegrees, scale);
-    sink.Tint = Pack(d.Tint);
+    sink.Tint = tint;
     sink.Cull = p.ScreenRect();
     p.SetTexel(sink, p.LastTexel);
     // An opaque image drawn untinted and unrotated replaces the pixels below it: when it covers the

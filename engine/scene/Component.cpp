@@ -13,8 +13,6 @@ Component::Component(const Component& other)
 
 Component::~Component() = default;
 
-Transform& Component::GetTransform() const { return Owner->GetTransform(); }
-
 const std::string& Component::GetName() const
 {
     static const std::string none = "(detached)";
@@ -26,11 +24,6 @@ void Component::SetEnabled(bool enabled)
     if (bEnabled == enabled) return;
     bEnabled = enabled;
     if (Owner) World::Get().OnEnabledChanged(this, enabled);
-}
-
-bool Component::IsActiveAndEnabled() const
-{
-    return bEnabled && Owner && Owner->ActiveInHierarchy() && !bDestroyCalled;
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) { return World::Get().StartRoutine(this, std::move(routine)); }

@@ -114,6 +114,16 @@ private:
     Transform T;
 };
 
+// Asked every frame by every update and event: inline.
+inline Transform& Component::GetTransform() const
+{
+    return Owner->GetTransform();
+}
+inline bool Component::IsActiveAndEnabled() const
+{
+    return bEnabled && Owner && Owner->ActiveInHierarchy() && !bDestroyCalled;
+}
+
 template <typename T> T* Component::GetComponent() const { return Owner->GetComponent<T>(); }
 template <typename T> T* Component::GetComponentInChildren(bool includeInactive) const
 {

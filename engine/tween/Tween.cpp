@@ -114,7 +114,20 @@ struct Pool
 
 Pool& P()
 {
-    static Pool p;
+    static Pool p = []
+    {
+        // Slots for a busy screen made up front and listed free so that the lowest is handed out
+        // first, as new ones would be: starting a tween in play allocates nothing until more run
+        // at once.
+        constexpr uint32_t Prepared = 256;
+        Pool made;
+        made.FreeList.reserve(2 * Prepared);
+        for (uint32_t i = 0; i < Prepared; ++i)
+            made.Slots.emplace_back();
+        for (uint32_t i = Prepared; i >= 1; --i)
+            made.FreeList.push_back(i);
+        return made;
+    }();
     return p;
 }
 
@@ -139,7 +152,10 @@ Slot* Lookup(uint32_t index, uint32_t gen)
     Slot& s = p.Slots[index - 1];
     return s.bUsed && s.Gen == gen ? &s : nullptr;
 }
-Slot* Lookup(const Tween& t) { return Lookup(t.Index, t.Generation); }
+Slot* Lookup(const Tween& t)
+{
+    return Lookup(t.Index, t.Generation);
+}
 
 Tween Make(Kind k, float duration)
 {
@@ -209,11 +225,17 @@ void Release(uint32_t index)
     p.FreeList.push_back(index);
 }
 
-bool TargetGone(const Slot& s) { return s.bHasTarget && !s.Alive; }
+bool TargetGone(const Slot& s)
+{
+    return s.bHasTarget && !s.Alive;
+}
 
 // ------------------------------------------------------------------ 2. start values and applying a value
 
-Transform& T(const Slot& s) { return *static_cast<Transform*>(s.Raw); }
+Transform& T(const Slot& s)
+{
+    return *static_cast<Transform*>(s.Raw);
+}
 
 void Store(float* dst, Vec3 v)
 {
@@ -235,13 +257,17 @@ Vec3 CatmullRom(const std::vector<Vec3>& knots, size_t seg, float u)
            0.5f;
 }
 
-Vec3 Load3(const float* v) { return {v[0], v[1], v[2]}; }
+Vec3 Load3(const float* v)
+{
+    return {v[0], v[1], v[2]};
+}
 
 void BuildPath(Slot& s)
 {
     s.Knots.clear();
     s.Knots.push_back(Load3(s.From));
-    for (Vec3 p : s.Points) s.Knots.push_back(s.PathOpt.bFlat ? Vec3{p.X, p.Y, s.From[2]} : p);
+    for (Vec3 p : s.Points)
+        s.Knots.push_back(s.PathOpt.bFlat ? Vec3{p.X, p.Y, s.From[2]} : p);
     // Cumulative lengths over Resolution samples per segment, for constant speed along the path.
     const int res = std::max(1, s.PathOpt.Resolution);
     const size_t segs = s.Knots.size() - 1;
@@ -294,12 +320,18 @@ void Capture(Slot& s)
     switch (s.K)
     {
     case Kind::Position:
-    case Kind::Path: Store(s.From, T(s).Position()); break;
+    case Kind::Path:
+        Store(s.From, T(s).Position());
+        break;
     case Kind::LocalPosition:
     case Kind::LocalPath:
-    case Kind::PunchPosition: Store(s.From, T(s).LocalPosition()); break;
+    case Kind::PunchPosition:
+        Store(s.From, T(s).LocalPosition());
+        break;
     case Kind::LocalScale:
-    case Kind::PunchScale: Store(s.From, T(s).LocalScale()); break;
+    case Kind::PunchScale:
+        Store(s.From, T(s).LocalScale());
+        break;
     case Kind::RotationZ:
         s.From[0] = T(s).ZAngle();
         s.To[0] = s.From[0] + Mathf::DeltaAngle(s.From[0], s.To[1]);
@@ -325,12 +357,15 @@ void Capture(Slot& s)
         s.From[0] = v.X, s.From[1] = v.Y;
         break;
     }
-    case Kind::Field: std::copy_n(static_cast<const float*>(s.Raw), s.N, s.From); break;
+    case Kind::Field:
+        std::copy_n(static_cast<const float*>(s.Raw), s.N, s.From);
+        break;
     case Kind::Getter:
         if (s.Get) s.Get(s.From);
         break;
     case Kind::Call:
-    case Kind::Sequence: break;
+    case Kind::Sequence:
+        break;
     }
     if (s.K == Kind::Path || s.K == Kind::LocalPath) BuildPath(s);
 }
@@ -347,7 +382,8 @@ float PunchAt(const Slot& s, float p)
     const int swings = std::max(1, s.Vibrato);
     const int segs = swings + 1;
     const float totalWeight = segs * (segs + 1) * 0.5f;
-    auto key = [&](int k) -> float {
+    auto key = [&](int k) -> float
+    {
         if (k <= 0 || k > swings) return 0.0f;
         float amp = static_cast<float>(swings - (k - 1)) / swings;
         return (k % 2 == 1) ? amp : -amp * std::clamp(s.Elasticity, 0.0f, 1.0f);
@@ -375,7 +411,8 @@ void Apply(Slot& s, float lt, int loop)
     if (s.K == Kind::PunchScale || s.K == Kind::PunchPosition || s.K == Kind::PunchRotation)
     {
         float f = PunchAt(s, p);
-        for (int i = 0; i < 3; ++i) v[i] = s.From[i] + s.To[i] * f;
+        for (int i = 0; i < 3; ++i)
+            v[i] = s.From[i] + s.To[i] * f;
     }
     else if (s.K == Kind::Path || s.K == Kind::LocalPath)
         Store(v, PathPoint(s, EaseOf(s, p)));
@@ -383,30 +420,48 @@ void Apply(Slot& s, float lt, int loop)
     {
         const float e = EaseOf(s, p);
         const float inc = s.Loop == LoopType::Incremental ? static_cast<float>(loop) : 0.0f;
-        for (int i = 0; i < 4; ++i) v[i] = s.From[i] + (s.To[i] - s.From[i]) * (e + inc);
+        for (int i = 0; i < 4; ++i)
+            v[i] = s.From[i] + (s.To[i] - s.From[i]) * (e + inc);
     }
 
     switch (s.K)
     {
     case Kind::Position:
-    case Kind::Path: T(s).SetPosition(Load3(v)); break;
+    case Kind::Path:
+        T(s).SetPosition(Load3(v));
+        break;
     case Kind::LocalPosition:
     case Kind::LocalPath:
-    case Kind::PunchPosition: T(s).SetLocalPosition(Load3(v)); break;
+    case Kind::PunchPosition:
+        T(s).SetLocalPosition(Load3(v));
+        break;
     case Kind::LocalScale:
-    case Kind::PunchScale: T(s).SetLocalScale(Load3(v)); break;
-    case Kind::RotationZ: T(s).SetRotation(Quat::FromZ(v[0])); break;
+    case Kind::PunchScale:
+        T(s).SetLocalScale(Load3(v));
+        break;
+    case Kind::RotationZ:
+        T(s).SetRotation(Quat::FromZ(v[0]));
+        break;
     case Kind::LocalRotationZ:
     case Kind::RotateBy:
-    case Kind::PunchRotation: T(s).SetLocalRotation(Quat::FromZ(v[0])); break;
-    case Kind::AnchorPos: static_cast<RectTransform*>(s.Raw)->SetAnchoredPosition({v[0], v[1]}); break;
-    case Kind::SizeDelta: static_cast<RectTransform*>(s.Raw)->SetSizeDelta({v[0], v[1]}); break;
-    case Kind::Field: std::copy_n(v, s.N, static_cast<float*>(s.Raw)); break;
+    case Kind::PunchRotation:
+        T(s).SetLocalRotation(Quat::FromZ(v[0]));
+        break;
+    case Kind::AnchorPos:
+        static_cast<RectTransform*>(s.Raw)->SetAnchoredPosition({v[0], v[1]});
+        break;
+    case Kind::SizeDelta:
+        static_cast<RectTransform*>(s.Raw)->SetSizeDelta({v[0], v[1]});
+        break;
+    case Kind::Field:
+        std::copy_n(v, s.N, static_cast<float*>(s.Raw));
+        break;
     case Kind::Getter:
         if (s.Set) s.Set(v);
         break;
     case Kind::Call:
-    case Kind::Sequence: break;
+    case Kind::Sequence:
+        break;
     }
 }
 
@@ -415,14 +470,21 @@ void Apply(Slot& s, float lt, int loop)
 float SequenceLength(const Slot& s)
 {
     float len = s.SeqCursor;
-    for (const SeqItem& it : s.Items) len = std::max(len, it.Start + it.Length);
+    for (const SeqItem& it : s.Items)
+        len = std::max(len, it.Start + it.Length);
     return len;
 }
 
-float LoopLength(const Slot& s) { return s.K == Kind::Sequence ? SequenceLength(s) : s.Duration; }
+float LoopLength(const Slot& s)
+{
+    return s.K == Kind::Sequence ? SequenceLength(s) : s.Duration;
+}
 
 /// Seconds a tween takes inside a sequence: its delay plus all its loops (one for an endless tween).
-float PlayLength(const Slot& s) { return s.Delay + LoopLength(s) * static_cast<float>(std::max(1, s.Loops)); }
+float PlayLength(const Slot& s)
+{
+    return s.Delay + LoopLength(s) * static_cast<float>(std::max(1, s.Loops));
+}
 
 bool GotoTime(uint32_t index, float t);
 
@@ -458,8 +520,10 @@ bool SequenceGoto(uint32_t index, float pos, bool backwards)
             if (child->bStarted && child->LastLocal > 0 && !TargetGone(*child))
             {
                 child->LastLocal = 0;
-                if (child->K != Kind::Sequence) Apply(*child, 0, 0);
-                else SequenceGoto(it.Child, 0, true);
+                if (child->K != Kind::Sequence)
+                    Apply(*child, 0, 0);
+                else
+                    SequenceGoto(it.Child, 0, true);
                 child->bCompletedInSeq = false;
             }
             continue;
@@ -610,7 +674,10 @@ void AdvanceOne(uint32_t index, float dt, float udt)
     if (finished) Finish(index, true);
 }
 
-void FrameHook() { Tweens::Advance(Time::DeltaTime(), Time::UnscaledDeltaTime()); }
+void FrameHook()
+{
+    Tweens::Advance(Time::DeltaTime(), Time::UnscaledDeltaTime());
+}
 
 void ResetHook()
 {
@@ -642,7 +709,8 @@ void KillIndex(uint32_t index, bool complete)
     if (s.Loops < 0 && s.K != Kind::Sequence)
     {
         // An endless tween completes at the end of its current loop.
-        if (!TargetGone(s)) Apply(s, s.Loop == LoopType::Yoyo && s.CurLoop % 2 ? 0.0f : s.Duration, s.CurLoop);
+        if (!TargetGone(s))
+            Apply(s, s.Loop == LoopType::Yoyo && s.CurLoop % 2 ? 0.0f : s.Duration, s.CurLoop);
     }
     else
         GotoTime(index, end);
@@ -884,7 +952,10 @@ Tween OnComponent(Kind k, Object& target, void* raw, int n, float duration)
     return h;
 }
 
-void SetTo(Tween h, Vec3 v) { Store(Lookup(h)->To, v); }
+void SetTo(Tween h, Vec3 v)
+{
+    Store(Lookup(h)->To, v);
+}
 
 Tween PathTween(Kind k, Transform& t, std::span<const Vec3> points, float duration, PathOptions o)
 {
@@ -939,7 +1010,10 @@ Tween Scale(Transform& t, Vec3 to, float duration)
     return h;
 }
 
-Tween Scale(Transform& t, float to, float duration) { return Scale(t, Vec3{to, to, to}, duration); }
+Tween Scale(Transform& t, float to, float duration)
+{
+    return Scale(t, Vec3{to, to, to}, duration);
+}
 
 Tween Rotate(Transform& t, float zDegrees, float duration)
 {
@@ -1020,18 +1094,36 @@ Tween ColorField(Object& target, Color& c, Color to, float duration)
 static_assert(sizeof(Color) == 4 * sizeof(float) && offsetof(Color, A) == 3 * sizeof(float));
 } // namespace
 
-Tween Fade(Graphic& g, float alpha, float duration) { return FadeField(g, g.Tint, alpha, duration); }
-Tween Fade(SpriteRenderer& r, float alpha, float duration) { return FadeField(r, r.Tint, alpha, duration); }
-Tween Fade(TextMesh& t, float alpha, float duration) { return FadeField(t, t.Style.Tint, alpha, duration); }
+Tween Fade(Graphic& g, float alpha, float duration)
+{
+    return FadeField(g, g.Tint, alpha, duration);
+}
+Tween Fade(SpriteRenderer& r, float alpha, float duration)
+{
+    return FadeField(r, r.Tint, alpha, duration);
+}
+Tween Fade(TextMesh& t, float alpha, float duration)
+{
+    return FadeField(t, t.Style.Tint, alpha, duration);
+}
 Tween Fade(CanvasGroup& g, float alpha, float duration)
 {
     Tween h = OnComponent(Kind::Field, g, &g.Alpha, 1, duration);
     Lookup(h)->To[0] = alpha;
     return h;
 }
-Tween ColorTo(Graphic& g, Color to, float duration) { return ColorField(g, g.Tint, to, duration); }
-Tween ColorTo(SpriteRenderer& r, Color to, float duration) { return ColorField(r, r.Tint, to, duration); }
-Tween ColorTo(TextMesh& t, Color to, float duration) { return ColorField(t, t.Style.Tint, to, duration); }
+Tween ColorTo(Graphic& g, Color to, float duration)
+{
+    return ColorField(g, g.Tint, to, duration);
+}
+Tween ColorTo(SpriteRenderer& r, Color to, float duration)
+{
+    return ColorField(r, r.Tint, to, duration);
+}
+Tween ColorTo(TextMesh& t, Color to, float duration)
+{
+    return ColorField(t, t.Style.Tint, to, duration);
+}
 
 Tween FillAmount(Image& image, float to, float duration)
 {
@@ -1044,7 +1136,8 @@ Tween ToFloat(std::function<float()> get, std::function<void(float)> set, float 
 {
     return Getter(
         1, [get = std::move(get)](float* o) { o[0] = get ? get() : 0.0f; },
-        [set = std::move(set)](const float* v) {
+        [set = std::move(set)](const float* v)
+        {
             if (set) set(v[0]);
         },
         &to, duration);
@@ -1055,11 +1148,13 @@ Tween ToVec2(std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 to, 
     const float t[2] = {to.X, to.Y};
     return Getter(
         2,
-        [get = std::move(get)](float* o) {
+        [get = std::move(get)](float* o)
+        {
             Vec2 v = get ? get() : Vec2{};
             o[0] = v.X, o[1] = v.Y;
         },
-        [set = std::move(set)](const float* v) {
+        [set = std::move(set)](const float* v)
+        {
             if (set) set({v[0], v[1]});
         },
         t, duration);
@@ -1070,7 +1165,8 @@ Tween ToVec3(std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 to, 
     const float t[3] = {to.X, to.Y, to.Z};
     return Getter(
         3, [get = std::move(get)](float* o) { Store(o, get ? get() : Vec3{}); },
-        [set = std::move(set)](const float* v) {
+        [set = std::move(set)](const float* v)
+        {
             if (set) set(Load3(v));
         },
         t, duration);
@@ -1081,11 +1177,13 @@ Tween ToColor(std::function<Color()> get, std::function<void(Color)> set, Color 
     const float t[4] = {to.R, to.G, to.B, to.A};
     return Getter(
         4,
-        [get = std::move(get)](float* o) {
+        [get = std::move(get)](float* o)
+        {
             Color c = get ? get() : Color{};
             o[0] = c.R, o[1] = c.G, o[2] = c.B, o[3] = c.A;
         },
-        [set = std::move(set)](const float* v) {
+        [set = std::move(set)](const float* v)
+        {
             if (set) set({v[0], v[1], v[2], v[3]});
         },
         t, duration);
@@ -1100,7 +1198,10 @@ Tween DelayedCall(float seconds, std::function<void()> fn, bool unscaledTime)
     return h;
 }
 
-Sequence NewSequence() { return Sequence(Make(Kind::Sequence, 0)); }
+Sequence NewSequence()
+{
+    return Sequence(Make(Kind::Sequence, 0));
+}
 
 namespace
 {
@@ -1141,22 +1242,33 @@ namespace
 bool IsTweeningKey(const void* key)
 {
     for (const Pool::Entry& e : P().Running)
-        if (Slot* s = Lookup(e.Index, e.Gen); s && !s->bSequenced && s->Key == key && !TargetGone(*s)) return true;
+        if (Slot* s = Lookup(e.Index, e.Gen); s && !s->bSequenced && s->Key == key && !TargetGone(*s))
+            return true;
     return false;
 }
 } // namespace
 
-bool IsTweening(const Object* target) { return target && IsTweeningKey(target); }
-bool IsTweening(const Transform& target) { return IsTweeningKey(&target); }
+bool IsTweening(const Object* target)
+{
+    return target && IsTweeningKey(target);
+}
+bool IsTweening(const Transform& target)
+{
+    return IsTweeningKey(&target);
+}
 
 int ActiveCount()
 {
     int n = 0;
-    for (const Slot& s : P().Slots) n += s.bUsed && !TargetGone(s);
+    for (const Slot& s : P().Slots)
+        n += s.bUsed && !TargetGone(s);
     return n;
 }
 
-int PoolCapacity() { return static_cast<int>(P().Slots.size()); }
+int PoolCapacity()
+{
+    return static_cast<int>(P().Slots.size());
+}
 
 void Advance(float dt, float udt)
 {
@@ -1169,10 +1281,12 @@ void Advance(float dt, float udt)
         if (!s || s->bSequenced) continue;
         AdvanceOne(e.Index, dt, udt);
     }
-    std::erase_if(p.Running, [](const Pool::Entry& e) {
-        Slot* s = Lookup(e.Index, e.Gen);
-        return !s || s->bSequenced;
-    });
+    std::erase_if(p.Running,
+                  [](const Pool::Entry& e)
+                  {
+                      Slot* s = Lookup(e.Index, e.Gen);
+                      return !s || s->bSequenced;
+                  });
 }
 
 } // namespace Tweens

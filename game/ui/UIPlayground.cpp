@@ -39,11 +39,20 @@ struct HudFigures
 };
 HudFigures& Figures()
 {
-    static HudFigures f;
+    static HudFigures f = []
+    {
+        // Room for a long run's records, so that recording one in play allocates nothing.
+        HudFigures made;
+        made.PlayerBoostFrames.reserve(1024);
+        made.ReviveFrames.reserve(64);
+        made.GameOverFrames.reserve(64);
+        return made;
+    }();
     return f;
 }
 void InstallReport()
 {
+    Figures(); // made with its room now, not at the first record in play
     Report::AddProvider("hud",
                         [](Json& report)
                         {

@@ -72,13 +72,22 @@ struct RenderServer::Impl
         bool bOpaque = false;     ///< every pixel has full alpha: drawn untinted, it can be copied
         /// Pixels (W x H) of a small image not placed yet: it is packed where it is first drawn.
         std::vector<uint32_t> Pending;
+        /// An opaque small image keeps its pixels once placed, for tinted copies (TintedCopy).
+        std::vector<uint32_t> Source;
+        uint8_t TintedCopies = 0; ///< copies made of this image
     };
     struct AtlasPage
     {
         SDL_Texture* Tex = nullptr;
         RenderInternal::SkylinePacker Packer;
         RenderInternal::UvRect White; ///< a block of opaque white texels
+        /// Bands of ClearBand rows already cleared: a new texture holds garbage, and a band is cleared
+        /// (all but the reserved corner, which its image fills) before the first image or glyph is
+        /// placed in it.
+        std::vector<bool> Cleared;
+        int ReserveW = 0, ReserveH = 0;
     };
+    static constexpr int ClearBand = 64;
     std::vector<TextureEntry> Textures; ///< index 0 unused (the empty id)
     std::unordered_map<std::string, uint32_t> TextureByPath;
     std::unordered_set<std::string> FailedPaths;
@@ -92,6 +101,7 @@ struct RenderServer::Impl
     /// the texts), or -1: the first page with room.
     int TextPage = -1;
     std::vector<uint32_t> UploadScratch;
+    std::vector<uint32_t> ClearScratch; ///< one band of zero texels
 
     /// The entry of a valid id (placed or not yet), else null.
     const TextureEntry* Entry(TextureId id) const;
@@ -105,13 +115,25 @@ struct RenderServer::Impl
     /// A page made for e at its top-left corner (a sheet too large to share one).
     bool PlaceOnOwnPage(TextureEntry& e, const uint32_t* argb, int pitchPixels);
     bool MakeOwnTexture(TextureEntry& e, const uint32_t* argb, int pitchPixels);
+    /// A copy of an opaque small image with `tint` multiplied in as the software renderer's colour
+    /// modulation does it, so that a tinted floor can be copied instead of modulated texel by
+    /// texel; made once per image and tint (a few per image). The empty id when there is none.
+    TextureId TintedCopy(TextureId id, RenderInternal::PackedColor tint);
+    static constexpr int MaxTintedCopies = 4;
+    std::unordered_map<uint64_t, uint32_t> TintedCopyIds; ///< (image, tint) -> texture index
+    std::vector<uint32_t> TintScratch;
     /// Registers ARGB8888 pixels as a texture: a small image is kept until it is first drawn (see
     /// Place), a larger one gets a texture of its own. With `withGlyphs` the image is placed at once
     /// and its page becomes the text page; an image too large to share a page then gets a page made
     /// for it, at its top-left corner, when it fits one.
-    TextureId AddTexture(const uint32_t* argb, int w, int h, int pitchPixels, bool withGlyphs = false);
+    /// `opaque` is 1 or 0 when the caller knows whether every pixel is opaque, -1 to have the pixels
+    /// looked at.
+    TextureId AddTexture(const uint32_t* argb, int w, int h, int pitchPixels, bool withGlyphs = false,
+                         int opaque = -1);
     /// Space for a w x h image on some page, trying `preferred` first; false when every page is full.
     bool AllocateOnPage(int w, int h, int& page, int& x, int& y, int preferred = -1);
+    /// Clears the bands of rows y..y+h of a page not cleared yet.
+    void ClearBands(AtlasPage& page, int y, int h);
     /// A new page; its top-left `reserveW` x `reserveH` texels are kept for an image placed there.
     bool CreatePage(int reserveW = 0, int reserveH = 0);
     /// Glyphs are packed into `page` from now on; those cached on other pages are rasterized there

@@ -253,6 +253,43 @@ TEST_F(HeadlessRender, TiledRepeatsTheSpriteAndOnlyEmitsVisibleTiles)
     EXPECT_EQ(gaps, 0);
 }
 
+TEST_F(HeadlessRender, TintedFloorLooksLikeItsTintedTiles)
+{
+    // An opaque patterned tile, one unit a side, tinted: the tiled fill (drawn from a copy with the
+    // tint multiplied in) matches the same tiles drawn one by one with the tint.
+    TextureId tile = R.MakeTexture(8, 8,
+                                   Pixels(8, 8,
+                                          [](int x, int y) {
+                                              return Color{x / 7.0f, y / 7.0f, ((x + y) % 3) / 2.0f, 1};
+                                          }));
+    const Sprite s = R.WholeSprite(tile, 8, {0, 0});
+    for (Color tint : {Color{0.18f, 0.29f, 0.23f, 1}, Color{1, 0.5f, 0.75f, 1}})
+    {
+        std::vector<Color> tiled, single;
+        for (bool fill : {true, false})
+        {
+            R.BeginFrame(Cam);
+            if (fill)
+                R.DrawSprite({.Image = s,
+                              .Position = {-3, -5, 0},
+                              .Size = {6, 10},
+                              .Tint = tint,
+                              .Mode = DrawMode::Tiled});
+            else
+                for (int j = 0; j < 10; ++j)
+                    for (int i = 0; i < 6; ++i)
+                        R.DrawSprite({.Image = s, .Position = {-3.0f + i, -5.0f + j, 0}, .Tint = tint});
+            R.EndFrame();
+            std::vector<Color>& px = fill ? tiled : single;
+            for (int y = 0; y < 960; y += 7)
+                for (int x = 0; x < 540; x += 5)
+                    px.push_back(At(x, y));
+        }
+        EXPECT_EQ(tiled, single) << Describe(tint);
+        EXPECT_FALSE(Near(tiled[tiled.size() / 2], Bg));
+    }
+}
+
 TEST_F(HeadlessRender, UiFillModesShowTheFilledPart)
 {
     TextureId white = Solid(White);
