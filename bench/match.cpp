@@ -7,6 +7,7 @@
 //   BM_MatchFrame/<segments>/<per worm> worms of a fixed length in an arena grown with the segment
 //                                       count so that segments per area stay those of the shipped match
 //   BM_MatchFrame_Crowded/<worms>/<per worm>  as many segments in the shipped arena's size
+//   BM_WormFollow/<segments>/<per worm> the worms' following step alone, in the arena of BM_MatchFrame
 //
 // Counters: ns per frame is the benchmark's time; "ns/seg" is the time per body segment and frame;
 // "allocs/frame" counts heap allocations per frame after warm-up (engine/core/HeapCounter);
@@ -197,6 +198,34 @@ void BM_MatchFrame_Crowded(benchmark::State& state)
     RunFrames(state);
     Finish();
 }
+
+/// The worms' following step alone (every worm's body and tail after its head), in the arena of
+/// BM_MatchFrame with as many segments, after the same warm-up. Counter "ns/seg" as there.
+void BM_WormFollow(benchmark::State& state)
+{
+    const int segments = static_cast<int>(state.range(0));
+    const int perWorm = static_cast<int>(state.range(1));
+    const int worms = std::max(1, segments / perWorm);
+    const float side = ShippedArenaSide * std::sqrt(static_cast<float>(segments) / ShippedSegments);
+    if (!StartArena(FixedWorms(worms, perWorm), side, worms, 5.0f))
+    {
+        state.SkipWithError("the arena could not be built");
+        return;
+    }
+    std::vector<Tarsel::Pawn*> pawns;
+    for (const auto& c : Tarsel::Playground::I().TarselState->AllControllers)
+        if (c && c->MyPawn) pawns.push_back(c->MyPawn.Get());
+    const int inMatch = SegmentsInMatch();
+    for (auto _ : state)
+        for (Tarsel::Pawn* p : pawns)
+            p->OnUpdate();
+    state.counters["segments"] = inMatch;
+    if (inMatch > 0)
+        state.counters["ns/seg"] =
+            benchmark::Counter(double(inMatch) * double(state.iterations()),
+                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    Finish();
+}
 } // namespace
 
 BENCHMARK(BM_MatchFrame_Default)->Unit(benchmark::kMicrosecond);
@@ -207,5 +236,6 @@ BENCHMARK(BM_MatchFrame)
     ->Args({100000, 100})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MatchFrame_Crowded)->Args({200, 200})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WormFollow)->Args({1000, 100})->Args({100000, 100})->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

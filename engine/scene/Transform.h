@@ -79,6 +79,14 @@ public:
     /// Direct or deeper child with this name, or null.
     Transform* Find(std::string_view name) const;
 
+    /// A hint for loops over many transforms: starts fetching the parent link, the change stamp and
+    /// the local position and rotation into the cache, for writing. Changes nothing.
+    void PrefetchLocal() const
+    {
+        __builtin_prefetch(&ParentT, 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(&LocalRot + 1) - 1, 1);
+    }
+
     // Change stamps.
     /// Every change of a transform's local values or parent (even to the same values) takes the next
     /// number of one counter shared by all transforms, so stamps only grow.
@@ -99,12 +107,14 @@ private:
     void Touch() { Stamp = ++ChangeCounter; }
     static inline uint64_t ChangeCounter = 0;
     GameObject* Owner;
+    // The parent link, the stamp and the local values side by side: loops over many objects read
+    // and write them together, so they should share as few cache lines as possible.
     Transform* ParentT = nullptr;
     uint64_t Stamp = 0;
-    std::vector<Transform*> Children;
     Vec3 LocalPos{};
     Quat LocalRot = Quat::Identity();
     Vec3 LocalScl = Vec3::One();
+    std::vector<Transform*> Children;
 };
 
 } // namespace Engine

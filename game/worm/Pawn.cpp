@@ -56,6 +56,7 @@ void Pawn::OnCreate()
         Log::Error("Unable to find WormPlayerIndications Component for the Worm!", go.GetName());
     // Room for a long worm up front, so growing in play rarely moves the list.
     Body.reserve(128);
+    Chain.Links.reserve(129);
     Effects = go.GetComponent<EffectsController>();
     if (!Effects) Log::Error("Unable to find Effects Component for the Worm!", go.GetName());
 }
@@ -127,6 +128,7 @@ void Pawn::Revive()
     if (PawnTail* tail = Tail.Get(); tail && LastPartIndex > 0)
     {
         tail->Parent = &Body.back()->GetGameObject();
+        InvalidateFollowChain();
         // A tail taken fresh from the pool would keep its last owner's draw order.
         if (SpriteRenderer* r = tail->SRenderer.Get()) r->SortingOrder = -LastPartIndex - 1;
     }
@@ -150,6 +152,7 @@ void Pawn::EndPlay(int LeaveScores)
         IgnoreByListed(c, false);
         if (c) c->SetEnabled(false);
         tail->Parent = nullptr;
+        ClaimSegment(*tail, false);
         Pelorin::PoolExtensionMethods::PoolDestroy(Ref<GameObject>(&tail->GetGameObject()));
         Tail = nullptr;
     }
@@ -275,7 +278,10 @@ void Pawn::EnsureTail()
         {
             go->GetTransform().SetParent(nullptr, true);
             Tail = go->GetComponent<PawnTail>();
-            if (!Tail) Log::Error("Unable to init pawn tail!", GetGameObject().GetName());
+            if (PawnTail* tail = Tail.Get())
+                ClaimSegment(*tail, true);
+            else
+                Log::Error("Unable to init pawn tail!", GetGameObject().GetName());
         }
         else
             Log::Error("Unable to init pawn tail!", GetGameObject().GetName());
@@ -329,6 +335,7 @@ void Pawn::AddBodyPart()
         leader = &Body.back()->GetGameObject();
     go->GetTransform().SetPosition(leader->GetTransform().Position());
     part->Parent = leader;
+    ClaimSegment(*part, true);
     Body.emplace_back(part);
     ++LastPartIndex;
     if (CircleCollider2D* c = part->MyCollider.Get())
@@ -372,6 +379,7 @@ void Pawn::ReleaseBodyPart(PawnBody& Part)
     // collider or not; the pool hands it to another worm next, so the pairs are always cleared.
     if (CircleCollider2D* c = Part.MyCollider.Get()) IgnoreByListed(c, false);
     Part.Parent = nullptr;
+    ClaimSegment(Part, false);
     Pelorin::PoolExtensionMethods::PoolDestroy(Ref<GameObject>(&Part.GetGameObject()));
 }
 
@@ -474,13 +482,76 @@ void Pawn::UpdateIgnoreColliders(Collider2D* Collider, bool bAdd)
 
 // ---- frame --------------------------------------------------------------------------------------
 
+void Pawn::ClaimSegment(PawnBody& Part, bool bClaim)
+{
+    Part.OwnerWorm = bClaim ? this : nullptr;
+    InvalidateFollowChain();
+}
+
+void Pawn::RebuildFollowChain()
+{
+    Chain.Links.clear();
+    const GameObject* previous = nullptr;
+    auto add = [&](PawnBody& part)
+    {
+        const GameObject* leader = part.Parent.Get();
+        Chain.Links.push_back({&part.GetTransform(), &part, leader && leader == previous});
+        previous = &part.GetGameObject();
+    };
+    for (const Ref<PawnBody>& b : Body)
+        if (PawnBody* part = b.Get()) add(*part);
+    if (PawnTail* tail = Tail.Get()) add(*tail);
+    Chain.BodySize = Body.size();
+    Chain.bValid = true;
+}
+
 void Pawn::OnUpdate()
 {
     if (Body.empty()) return;
     const float LerpCoef = std::pow(Time::DeltaTime() * BodyFollowSpeed, LerpRate);
-    for (const Ref<PawnBody>& b : Body)
-        if (PawnBody* part = b.Get()) part->UpdateBody(LerpCoef);
-    if (PawnTail* tail = Tail.Get()) tail->UpdateBody(LerpCoef);
+    const float coef = Mathf::Clamp01(LerpCoef);
+    if (!Chain.bValid || Chain.BodySize != Body.size()) RebuildFollowChain();
+    // Each segment follows the one before it as that one ends this frame, so the walk goes in body
+    // order, carrying the leader's new position along. Segments live apart in memory: the ones a
+    // few steps ahead are fetched early.
+    constexpr std::size_t Ahead = 16;
+    const FollowLink* links = Chain.Links.data();
+    const std::size_t n = Chain.Links.size();
+    Vec3 leaderPos{};
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        if (i + Ahead < n)
+        {
+            links[i + Ahead].T->PrefetchLocal();
+            // The component's following fields, which may straddle two cache lines.
+            const PawnBody* p = links[i + Ahead].Part;
+            __builtin_prefetch(&p->ParentOffset, 1);
+            __builtin_prefetch(reinterpret_cast<const char*>(&p->AimPos + 1) - 1, 1);
+        }
+        const FollowLink& link = links[i];
+        Transform& t = *link.T;
+        PawnBody& part = *link.Part;
+        if (!link.bLeaderIsPrevious)
+        {
+            const GameObject* leader = part.Parent.Get();
+            if (!leader)
+            {
+                leaderPos = t.Position();
+                continue;
+            }
+            leaderPos = leader->GetTransform().Position();
+        }
+        if (t.Parent())
+        {
+            part.UpdateBody(LerpCoef);
+            leaderPos = t.Position();
+            continue;
+        }
+        Quat facing;
+        leaderPos = part.Follow(t.LocalPosition(), leaderPos, part.ParentOffset, coef, facing);
+        t.SetLocalPosition(leaderPos);
+        t.SetLocalRotation(facing);
+    }
 }
 
 } // namespace Tarsel

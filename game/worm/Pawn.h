@@ -103,11 +103,45 @@ public:
 
     /// Number of body segments (for reports and tests).
     int BodyCount() const { return static_cast<int>(Body.size()); }
+    /// Makes the next following step look its segments up again (a segment of this worm is gone).
+    void InvalidateFollowChain() { Chain.bValid = false; }
 
     void OnCreate() override;
     void OnUpdate() override;
 
 private:
+    /// A segment as the following step walks it: its transform and component, looked up once
+    /// instead of through handles every frame.
+    struct FollowLink
+    {
+        Engine::Transform* T = nullptr;
+        PawnBody* Part = nullptr;
+        /// The segment's leader is the link before it (else it is looked up through Parent).
+        bool bLeaderIsPrevious = false;
+    };
+    /// The body in order, then the tail. Valid until the body, the tail or a leader changes or one
+    /// of them is destroyed; a copied worm starts without one.
+    struct FollowChain
+    {
+        std::vector<FollowLink> Links;
+        /// Body.size() when the chain was built.
+        std::size_t BodySize = 0;
+        bool bValid = false;
+        FollowChain() = default;
+        FollowChain(const FollowChain&) {}
+        FollowChain& operator=(const FollowChain&)
+        {
+            Links.clear();
+            bValid = false;
+            return *this;
+        }
+    };
+    FollowChain Chain;
+
+    void RebuildFollowChain();
+    /// Lets the segment know it belongs to this worm (or to none).
+    void ClaimSegment(PawnBody& Part, bool bClaim);
+
     const WormPointsSO* Points() const;
     void EnsureTail();
     void AddBodyParts(int Amount);

@@ -169,6 +169,27 @@ TEST_F(WormBody, ScaleAndTurningSpeedFollowTheCurvesAndHalfMeansNoScale)
     EXPECT_FLOAT_EQ(Worm->Head->GetTransform().LocalScale().X, 1.0f);
 }
 
+TEST_F(WormBody, FollowingStartsWhereASegmentWasPutAndSurvivesALostOne)
+{
+    Step(); // the whole body sits on the head
+    const float coef = std::pow(1.0f / 60.0f * Worm->BodyFollowSpeed, Worm->LerpRate);
+    const float offset = Worm->Body[2]->ParentOffset;
+    Worm->Body[2]->GetTransform().SetPosition({0, -3, 0});
+    Step();
+    const float y2 = -3 + (3 - offset) * coef;
+    EXPECT_NEAR(Worm->Body[2]->GetTransform().Position().Y, y2, 1e-5f) << "moved by hand, then followed";
+    const Vec3 behind = Worm->Body[3]->GetTransform().Position();
+    EXPECT_NEAR(behind.Y, (y2 + offset) * coef, 1e-5f) << "the next one follows it as it ends the frame";
+
+    // A segment destroyed under the worm: the one behind it stands still, the rest follow on.
+    DestroyImmediate(&Worm->Body[1]->GetGameObject());
+    Step();
+    EXPECT_NEAR(Worm->Body[2]->GetTransform().Position().Y, y2, 1e-5f);
+    EXPECT_NE(Worm->Body[3]->GetTransform().Position(), behind);
+    EXPECT_NEAR(Vec3::Distance(Worm->Tail->AimPos, Worm->Body[3]->GetTransform().Position()),
+                Worm->Tail->ParentOffset, 1e-5f);
+}
+
 TEST_F(WormBody, HeadContactKillsOnBordersAndBodiesOnly)
 {
     AIController* other = MakeController<AIController>("BP_AIController");
