@@ -118,7 +118,7 @@ void Pawn::Revive()
     // dozens where a worm has just died.
     for (const Ref<Collider2D>& listed : IgnoreSelftBodyColliders)
         Physics2D::ReserveIgnores(listed.Get(), IgnoreRoom(Points()));
-    if (PawnHead* h = Head.Get()) Physics2D::ReservePartners(h->MyCollider.Get(), 32);
+    if (PawnHead* h = Head.Get()) Physics2D::ReservePartners(h->MyCollider.Get(), 64);
     if (PickupCatcher* catcher = PCatcher.Get()) Physics2D::ReservePartners(catcher->MyCollider.Get(), 64);
     EnsureTail();
     if (InitialSize >= 1 && InitialSize > LastPartIndex) AddBodyParts(InitialSize - LastPartIndex);
