@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace Engine
 {
@@ -46,8 +46,9 @@ inline void Error(std::string_view m, std::string_view ctx = {})
     Write(LogLevel::Error, m, ctx);
 }
 
-/// Lines written since the last ClearCapture (kept up to a large cap; oldest dropped first).
-const std::vector<LogEntry>& Captured();
+/// Lines written since the last ClearCapture (the newest 4,096 at most; the oldest half is dropped when
+/// full). Valid until the next Write or ClearCapture.
+std::span<const LogEntry> Captured();
 void ClearCapture();
 /// Number of captured lines whose message equals `message` exactly (any level when level is null).
 std::size_t CountExact(std::string_view message);
