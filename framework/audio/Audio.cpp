@@ -24,7 +24,7 @@ std::optional<std::string> ParseSoundName(std::string_view clipName)
 
 void Audio::Init()
 {
-    Tables.SoundDelayTable.emplace();
+    Tables.ClearDelays();
     if (SFXSource) SFXSource->SetVolume(SFXVolume());
     if (MusicSource) MusicSource->SetVolume(BGMusicVolume());
     Instance = this;
@@ -33,7 +33,7 @@ void Audio::Init()
 void Audio::InitSoundTableForScene(const SceneAudio* A)
 {
     Tables.TypeClipTable.emplace();
-    Tables.SoundDelayTable.emplace();
+    Tables.ClearDelays();
     if (!A)
     {
         Engine::Log::Error("Unable to load sounds for Current Scene! " + Engine::Scenes::ActiveName(), "Audio");
@@ -41,6 +41,7 @@ void Audio::InitSoundTableForScene(const SceneAudio* A)
     }
     for (const SoundClip& clip : A->AllClips)
         if (auto id = ParseSoundName(clip.Name)) (*Tables.TypeClipTable)[*id].push_back(clip);
+    Tables.PrepareDelays();
     if (A->BGMusic && MusicSource)
     {
         MusicSource->Clip = A->BGMusic;

@@ -18,7 +18,7 @@ int StoredInt(std::string_view key) { return int(std::clamp<int64_t>(Engine::Pre
 
 void SoundManager::Init()
 {
-    Tables.SoundDelayTable.emplace();
+    Tables.ClearDelays();
     if (SFXSource) SFXSource->SetVolume(float(SFCVolume()));
     if (MusicSource) MusicSource->SetVolume(float(BGMusicVolume()));
     if (!bSubscribed)
@@ -35,7 +35,7 @@ void SoundManager::OnDestroy()
     bSubscribed = false;
 }
 
-void SoundManager::Scenes_EventSceneLoaded(const std::string&) { Tables.SoundDelayTable.emplace(); }
+void SoundManager::Scenes_EventSceneLoaded(const std::string&) { Tables.PrepareDelays(); }
 
 void SoundManager::SetSoundsTable(const SoundsTable& table, const std::optional<SoundClip>& BgMusicClip)
 {

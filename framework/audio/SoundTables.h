@@ -30,10 +30,56 @@ template <> struct KeyTraits<std::string>
 
 template <typename Key> struct SoundTables
 {
-    template <typename V> using Map = std::unordered_map<Key, V, typename KeyTraits<Key>::Hash, typename KeyTraits<Key>::Eq>;
+    template <typename V>
+    using Map = std::unordered_map<Key, V, typename KeyTraits<Key>::Hash, typename KeyTraits<Key>::Eq>;
 
     std::optional<Map<std::vector<SoundClip>>> TypeClipTable;
     std::optional<Map<float>> SoundDelayTable;
+    /// Entries taken out of the delay table, reused for the next sounds it records.
+    std::vector<typename Map<float>::node_type> SpareDelays;
+
+    /// Empties the delay table (made when there is none), keeping its entries for reuse.
+    void ClearDelays()
+    {
+        if (!SoundDelayTable)
+        {
+            SoundDelayTable.emplace();
+            return;
+        }
+        while (!SoundDelayTable->empty())
+            SpareDelays.push_back(SoundDelayTable->extract(SoundDelayTable->begin()));
+    }
+
+    /// Empties the delay table and gives it room for every sound of the clip table, so the first play of
+    /// each sound allocates nothing.
+    void PrepareDelays()
+    {
+        ClearDelays();
+        if (!TypeClipTable) return;
+        SoundDelayTable->reserve(TypeClipTable->size());
+        for (const auto& entry : *TypeClipTable)
+            RecordDelay(entry.first, 0.0f);
+        ClearDelays();
+    }
+
+    template <typename K> void RecordDelay(const K& sound, float now)
+    {
+        if (auto last = SoundDelayTable->find(sound); last != SoundDelayTable->end())
+        {
+            last->second = now;
+            return;
+        }
+        if (SpareDelays.empty())
+        {
+            SoundDelayTable->emplace(Key(sound), now);
+            return;
+        }
+        auto node = std::move(SpareDelays.back());
+        SpareDelays.pop_back();
+        node.key() = sound;
+        node.mapped() = now;
+        SoundDelayTable->insert(std::move(node));
+    }
 
     /// One clip of `sound` (random for a negative index) on `sfx`, unless muted, unknown, out of range
     /// or played less than the gap ago (`globalDelay`, or the clip's length when that is 0 or less).
@@ -62,7 +108,7 @@ template <typename Key> struct SoundTables
         {
             auto last = SoundDelayTable->find(sound);
             if (last != SoundDelayTable->end() && !(last->second + gap < now)) return false;
-            (*SoundDelayTable)[Key(sound)] = now;
+            RecordDelay(sound, now);
         }
         else
         {
