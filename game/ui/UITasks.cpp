@@ -52,7 +52,12 @@ void UITasks::InitWith(const Tarsel::Task* NewTask)
                                           : Format("Collect {0} in time", Task->ScoreToGain));
         t->GetGameObject().SetActive(true);
     }
-    if (Text* r = ResultText.Get()) r->GetGameObject().SetActive(false);
+    if (Text* r = ResultText.Get())
+    {
+        // The result label gets its locale binding now, so the task's end only switches it.
+        Pelorin::UILocale::Bind(*r, "SID_FAILED");
+        r->GetGameObject().SetActive(false);
+    }
     SecondsLeft = Task->SecondsToLast;
     if (Slider* s = ProgressSlider.Get())
     {
