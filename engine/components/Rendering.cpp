@@ -25,7 +25,16 @@ struct RenderState
 };
 RenderState& S()
 {
-    static RenderState s;
+    // The registries start with room for a full match, so renderers enabled during play (pooled
+    // pickups, labels) rarely make a list grow.
+    static RenderState s = []
+    {
+        RenderState r;
+        r.Sprites.reserve(8192);
+        r.Meshes.reserve(256);
+        r.Texts.reserve(1024);
+        return r;
+    }();
     return s;
 }
 

@@ -98,6 +98,7 @@ void Pawn::BeginPlay(PawnController* ControllerToSet)
         ind->BeginPlay(dynamic_cast<PlayerController*>(ControllerToSet) != nullptr, this);
     if (EffectsController* fx = Effects.Get()) fx->BeginPlay(this);
     Body.reserve(IgnoreRoom(Points()));
+    Chain.Links.reserve(Body.capacity() + 1);
     if (Body.empty())
     {
         LastPartIndex = -1;
