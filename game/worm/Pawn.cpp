@@ -98,8 +98,12 @@ void Pawn::BeginPlay(PawnController* ControllerToSet)
         ind->BeginPlay(dynamic_cast<PlayerController*>(ControllerToSet) != nullptr, this);
     if (EffectsController* fx = Effects.Get()) fx->BeginPlay(this);
     // The listed colliders ignore every segment: their lists get room for the longest worm now.
+    const std::size_t room = IgnoreRoom(Points());
     for (const Ref<Collider2D>& listed : IgnoreSelftBodyColliders)
-        Physics2D::ReserveIgnores(listed.Get(), IgnoreRoom(Points()));
+        Physics2D::ReserveIgnores(listed.Get(), room);
+    // The body and the follow chain likewise, so that growing in play never moves them.
+    Body.reserve(room);
+    Chain.Links.reserve(room + 1);
     // The catcher meets every pickup around the head, dozens where a worm has just died.
     if (PickupCatcher* catcher = PCatcher.Get()) Physics2D::ReservePartners(catcher->MyCollider.Get(), 64);
     if (Body.empty())
