@@ -20,6 +20,9 @@ int main(int argc, char** argv)
     TarselApp::RegisterShowcase();
     Tarsel::RegisterGame();
     Engine::App::SetDefaultScene(Tarsel::LoadingSceneName);
+    // The art and sounds of the loading screen, the lobby and the arena; the advertisement cards and
+    // shop pictures load when they are first shown.
+    Engine::App::SetPreload({"Atlases", "Assets/Tarsel/Art", "Audio"});
     const int code = Engine::App::Run(static_cast<int>(args.size()), argvOut.data());
     if (code == 0 && TarselApp::WantsHelp(argc, argv)) std::printf("%s", TarselApp::BalanceUsage());
     return code;

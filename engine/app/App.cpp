@@ -20,6 +20,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/audio/AudioServer.h"
 #include "engine/components/Rendering.h"
+#include "engine/core/Background.h"
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -39,6 +40,7 @@ namespace
 {
 AppOptions GOptions;
 std::string GDefaultScene;
+std::vector<std::string> GPreload;
 bool GQuit = false;
 std::vector<std::function<void()>> GFrameCallbacks;
 volatile std::sig_atomic_t GStopSignal = 0;
@@ -130,6 +132,10 @@ const AppOptions& Options()
 void SetDefaultScene(std::string name)
 {
     GDefaultScene = std::move(name);
+}
+void SetPreload(std::vector<std::string> folders)
+{
+    GPreload = std::move(folders);
 }
 void Quit()
 {
@@ -361,22 +367,31 @@ int Run(int argc, char** argv)
                      dataDir.c_str());
         return 1;
     }
-    const auto launched = std::chrono::steady_clock::now();
     auto msSince = [](std::chrono::steady_clock::time_point from)
     { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count(); };
+    // Decoding the art and sounds on other cores overlaps the start of the sound and video devices and
+    // the build of the first scene; the frames that need them then only upload them.
+    auto stageStart = std::chrono::steady_clock::now();
+    Assets::PreloadImages(GPreload);
+    const double preloadMs = msSince(stageStart);
+    stageStart = std::chrono::steady_clock::now();
     AudioServer::Init(headless);
-    const double audioMs = msSince(launched);
+    const double audioMs = msSince(stageStart);
+    Assets::PreloadSounds(GPreload);
 
+    stageStart = std::chrono::steady_clock::now();
     RenderServer render;
     RenderConfig rc{.Headless = headless, .Width = o.Width, .Height = o.Height};
     if (!render.Init(rc)) Log::Error("The renderer could not start; nothing will be drawn");
-    Log::Debug("Start-up: sound " + FormatMs(audioMs) + ", renderer " + FormatMs(msSince(launched) - audioMs),
+    Log::Debug("Start-up: preloads queued in " + FormatMs(preloadMs) + ", sound " + FormatMs(audioMs) +
+                   ", renderer " + FormatMs(msSince(stageStart)),
                "App");
     Render::SetServer(&render);
     if (headless) Input::SetScreenSizeOverride(render.ScreenSize());
     if (!o.ScriptFile.empty() && !InputScript::Load(o.ScriptFile))
     {
         Render::SetServer(nullptr);
+        Background::Clear();
         return 1;
     }
 
@@ -385,6 +400,7 @@ int Run(int argc, char** argv)
     {
         Log::Error("No scene to start: '" + scene + "' is not registered");
         Render::SetServer(nullptr);
+        Background::Clear();
         return 1;
     }
     // The first frame of a newly loaded scene says when it is done (drawn, in a window) in a debug line,
@@ -393,6 +409,9 @@ int Run(int argc, char** argv)
     const EventToken sceneToken = EventToken::Make();
     Scenes::EventSceneLoaded().Add(sceneToken, [&sceneShown](const std::string& name) { sceneShown = name; });
     auto frameStart = std::chrono::steady_clock::now();
+    bool settingUp = false;
+    uint64_t lastLoadActivity = 0;
+    bool bVSyncOn = rc.VSync, bVSyncAdjustable = !render.IsHeadless() && rc.VSync;
     Scenes::LoadNow(scene);
 
     std::set<long> shots(o.ScreenshotFrames.begin(), o.ScreenshotFrames.end());
@@ -501,6 +520,20 @@ int Run(int argc, char** argv)
         else
             frameMs[static_cast<std::size_t>(frame) % frameMs.size()] = ms;
 
+        // A scene's set-up frames (the one that built it, then each frame in which loads are asked for
+        // or complete) show a cover or a scene being assembled: they are presented without waiting
+        // for the display's refresh, so set-up takes its frames' work and not a refresh interval each.
+        const uint64_t loadActivity = Assets::LoadActivity();
+        if (!sceneShown.empty())
+            settingUp = true;
+        else if (settingUp && loadActivity == lastLoadActivity)
+            settingUp = false;
+        lastLoadActivity = loadActivity;
+        if (bVSyncAdjustable && settingUp == bVSyncOn)
+        {
+            bVSyncAdjustable = render.SetVSync(!settingUp);
+            bVSyncOn = !settingUp;
+        }
         const bool shotNow = !o.ScreenshotFile.empty() && shots.count(frame);
         if (!headless || shotNow) render_frame(true);
         if (shotNow) render.SaveScreenshot(ScreenshotPath(o.ScreenshotFile, frame, severalShots));
@@ -561,6 +594,7 @@ int Run(int argc, char** argv)
     Http::AbortAll();
     InputScript::Unload();
     World::Reset();
+    Background::Clear();
     Render::SetServer(nullptr);
     render.Shutdown();
     AudioServer::Shutdown();

@@ -62,6 +62,9 @@ const AppOptions& Options();
 std::string Usage();
 /// The scene loaded when --scene is not given.
 void SetDefaultScene(std::string name);
+/// Content folders whose images and sounds are decoded on background threads from launch on (see
+/// Assets::PreloadImages); none by default. Call before Run.
+void SetPreload(std::vector<std::string> folders);
 /// Runs the game to the end; returns the process exit code.
 int Run(int argc, char** argv);
 /// Asks the loop to finish after this frame.

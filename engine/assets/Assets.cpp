@@ -1,5 +1,6 @@
 #include "engine/assets/Assets.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "engine/core/ContentDir.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/render/RenderServer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 
@@ -32,6 +34,7 @@ struct Catalog
     std::map<std::string, SpriteAtlas, std::less<>> Atlases;
     std::vector<std::function<bool()>> Pending; ///< returns true when finished
     int64_t LastPumpFrame = -1;
+    uint64_t Activity = 0; ///< loads asked for plus loads completed
 };
 
 Catalog& C()
@@ -115,6 +118,7 @@ template <typename T> AssetHandle<T> Enqueue(std::string_view address, std::func
     EnsurePumpHook();
     auto h = std::make_shared<AssetOperation<T>>();
     h->Address = address;
+    ++C().Activity;
     int64_t frame = Time::FrameCount();
     C().Pending.push_back(
         [work, frame, h]() mutable
@@ -273,6 +277,7 @@ AssetHandle<Sprite> LoadSpriteAsync(std::string_view address)
         {
             auto h = std::make_shared<AssetOperation<Sprite>>();
             h->Address = address;
+            ++C().Activity;
             if (auto s = LoadSprite(address))
             {
                 h->Result = *s;
@@ -339,6 +344,55 @@ void ReleaseInstance(GameObject* instance)
     Destroy(instance);
 }
 
+namespace
+{
+/// Full paths of the files under `folders` whose extension is one of `extensions`, largest first
+/// (ties by path), each once.
+std::vector<std::string> FilesIn(const std::vector<std::string>& folders,
+                                 std::initializer_list<const char*> extensions)
+{
+    Scan();
+    const Catalog& c = C();
+    std::vector<std::pair<std::uintmax_t, std::string>> found;
+    std::set<std::string> seen;
+    for (const std::string& folder : folders)
+    {
+        const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+        for (auto it = c.ByAddress.lower_bound(prefix);
+             it != c.ByAddress.end() && it->first.starts_with(prefix); ++it)
+        {
+            const std::string ext = fs::path(it->second).extension().string();
+            bool wanted = false;
+            for (const char* e : extensions)
+                wanted = wanted || ext == e;
+            if (!wanted || !seen.insert(it->second).second) continue;
+            std::error_code ec;
+            const std::uintmax_t size = fs::file_size(it->second, ec);
+            found.emplace_back(ec ? 0 : size, it->second);
+        }
+    }
+    std::sort(found.begin(), found.end(),
+              [](const auto& a, const auto& b)
+              { return a.first != b.first ? a.first > b.first : a.second < b.second; });
+    std::vector<std::string> paths;
+    for (auto& f : found)
+        paths.push_back(std::move(f.second));
+    return paths;
+}
+} // namespace
+
+void PreloadImages(const std::vector<std::string>& folders)
+{
+    for (const std::string& path : FilesIn(folders, {".png", ".jpg", ".jpeg"}))
+        RenderServer::PreloadImage(path);
+}
+
+void PreloadSounds(const std::vector<std::string>& folders)
+{
+    for (const std::string& path : FilesIn(folders, {".wav"}))
+        AudioServer::PreloadClip(path);
+}
+
 void Pump()
 {
     Catalog& c = C();
@@ -346,12 +400,20 @@ void Pump()
     std::vector<std::function<bool()>> work;
     work.swap(c.Pending);
     for (auto& w : work)
-        if (!w()) c.Pending.push_back(std::move(w));
+        if (!w())
+            c.Pending.push_back(std::move(w));
+        else
+            ++c.Activity;
 }
 
 int Pending()
 {
     return static_cast<int>(C().Pending.size());
+}
+
+uint64_t LoadActivity()
+{
+    return C().Activity;
 }
 
 } // namespace Engine::Assets

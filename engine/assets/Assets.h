@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/audio/AudioServer.h"
 #include "engine/core/Json.h"
@@ -68,10 +69,21 @@ AssetHandle<Ref<GameObject>> InstantiateAsync(std::string_view address, Transfor
 /// Destroys an instance made by InstantiateAsync (or any object).
 void ReleaseInstance(GameObject* instance);
 
+/// Starts decoding, on background threads, the images (PNG, JPEG) in the content folders named (paths
+/// relative to the content root, "Atlases"), largest file first, so that loading them later only
+/// uploads them. What is loaded, and in which order, stays the game's: this changes only how long a
+/// load takes. Needs the render server's image decoders only, not the server itself.
+void PreloadImages(const std::vector<std::string>& folders);
+/// Same for the WAV sounds in those folders, for the mixer opened now (call it after AudioServer::Init).
+void PreloadSounds(const std::vector<std::string>& folders);
+
 /// Completes due asynchronous loads now (the world does this each frame).
 void Pump();
 /// Loads still waiting.
 int Pending();
+/// Asynchronous loads asked for or completed since start-up: a count that moves in every frame in
+/// which loading goes on, also when each load completes in the frame after it was asked for.
+uint64_t LoadActivity();
 } // namespace Assets
 
 } // namespace Engine

@@ -7,6 +7,7 @@
 // (decoded by SDL alone), plays are still counted.
 #include "engine/audio/AudioServer.h"
 
+#include "engine/core/Background.h"
 #include "engine/core/Log.h"
 
 #include <SDL.h>
@@ -52,6 +53,9 @@ struct State
     int MusicStarts = 0;
 };
 State G;
+/// Counts the mixer's openings and closings, so that a clip loaded ahead for an earlier mixer is not
+/// taken for the current one. Outlives Shutdown.
+int MixerChanges = 0;
 
 /// Volumes come from stored settings: NaN counts as silence (std::clamp would pass it through, and
 /// turning it into a mixer level would be undefined).
@@ -98,10 +102,11 @@ bool WavLength(const std::string& path, float& length)
     return true;
 }
 
-/// Loads the sound of `clip` for the current mixer state; false (SDL's reason in SDL_GetError) on failure.
-bool LoadInto(Clip& clip)
+/// Loads the sound of `clip` for the mixer state given (open or not); false (SDL's reason in
+/// SDL_GetError) on failure. Reads no server state, so a background thread may call it.
+bool LoadInto(Clip& clip, bool mixerOpen)
 {
-    if (G.bMixerOpen)
+    if (mixerOpen)
     {
         // Opening the file first keeps SDL's reason for a missing file ("Couldn't open ...").
         SDL_RWops* file = SDL_RWFromFile(clip.Path.c_str(), "rb");
@@ -112,6 +117,29 @@ bool LoadInto(Clip& clip)
         return true;
     }
     return WavLength(clip.Path, clip.Length);
+}
+bool LoadInto(Clip& clip)
+{
+    return LoadInto(clip, G.bMixerOpen);
+}
+
+/// A clip loaded ahead, for the mixer of one opening; the chunk is freed unless LoadClip adopts it.
+struct ReadyClip
+{
+    Clip Loaded;
+    int MixerOpening = 0;
+    ReadyClip() = default;
+    ReadyClip(const ReadyClip&) = delete;
+    ReadyClip& operator=(const ReadyClip&) = delete;
+    ~ReadyClip()
+    {
+        if (Loaded.Chunk) Mix_FreeChunk(Loaded.Chunk);
+    }
+};
+
+std::string PreloadKey(const std::string& path)
+{
+    return "clip:" + path;
 }
 
 void FreeChunks()
@@ -179,6 +207,7 @@ bool OpenMixer(bool silent)
         return false;
     }
     G.bMixerOpen = true;
+    ++MixerChanges;
     Mix_AllocateChannels(MixChannels);
     Mix_ReserveChannels(1);
     Mix_GroupChannels(1, MixChannels - 1, EffectsGroup);
@@ -193,6 +222,7 @@ void CloseMixer()
         FreeChunks();
         Mix_CloseAudio();
         G.bMixerOpen = false;
+        ++MixerChanges;
     }
     if (G.bAudioSubsystem)
     {
@@ -268,6 +298,14 @@ ClipId LoadClip(const std::string& path)
     }
     Clip clip;
     clip.Path = path;
+    if (auto ready = std::static_pointer_cast<ReadyClip>(Background::Take(PreloadKey(path)));
+        ready && ready->MixerOpening == MixerChanges)
+    {
+        clip = ready->Loaded;
+        ready->Loaded.Chunk = nullptr; // adopted
+        G.Clips.push_back(clip);
+        return ClipId{static_cast<uint32_t>(G.Clips.size())};
+    }
     if (!LoadInto(clip))
     {
         Log::Error("Audio clip not loaded: " + path + ": " + SDL_GetError());
@@ -275,6 +313,25 @@ ClipId LoadClip(const std::string& path)
     }
     G.Clips.push_back(clip);
     return ClipId{static_cast<uint32_t>(G.Clips.size())};
+}
+
+void PreloadClip(const std::string& path)
+{
+    // Other formats go through decoders the mixer starts on first use, which is not for a worker.
+    if (path.size() < 4 || path.compare(path.size() - 4, 4, ".wav") != 0) return;
+    for (const Clip& c : G.Clips)
+        if (c.Path == path) return;
+    const bool mixerOpen = G.bMixerOpen;
+    const int opening = MixerChanges;
+    Background::Start(PreloadKey(path),
+                      [path, mixerOpen, opening]() -> Background::Result
+                      {
+                          auto ready = std::make_shared<ReadyClip>();
+                          ready->Loaded.Path = path;
+                          ready->MixerOpening = opening;
+                          if (!LoadInto(ready->Loaded, mixerOpen)) return nullptr;
+                          return ready;
+                      });
 }
 
 float ClipLength(ClipId clip)

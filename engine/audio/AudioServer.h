@@ -26,8 +26,14 @@ bool Init(bool silent);
 /// read as unloaded.
 void Shutdown();
 bool IsSilent();
-/// Loads a WAV or OGG file. Failure logs and returns the empty id. Loading one path twice returns the same id.
+/// Loads a WAV or OGG file. Failure logs and returns the empty id. Loading one path twice returns the same
+/// id.
 ClipId LoadClip(const std::string& path);
+/// Starts loading the WAV file `path` on a background thread for the mixer opened now, so that a later
+/// LoadClip of the same path finds it ready; the clip is the same as without it, and a file that fails
+/// there is loaded (and its failure logged) by LoadClip as usual. Other files are left to LoadClip.
+/// Main thread, after Init.
+void PreloadClip(const std::string& path);
 /// Length of a clip in seconds (0 for the empty id).
 float ClipLength(ClipId clip);
 /// Plays a one-shot on the effects source, overlapping others (the oldest is cut when all channels are

@@ -1,5 +1,6 @@
 #include "engine/components/Collider2D.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
@@ -92,6 +93,35 @@ struct Physics2DState
         last->EnabledSlot = at;
         Enabled.pop_back();
         c->EnabledSlot = -1;
+    }
+
+    /// Pushes every enabled collider's changes. The colliders' components, objects and server
+    /// records are scattered over the heap; loading those of colliders a few places ahead lets the
+    /// waits for memory overlap.
+    void SyncAll()
+    {
+        constexpr std::size_t AheadComponent = 16, AheadRecords = 6;
+        Collider2D* const* list = Enabled.data();
+        const std::size_t n = Enabled.size();
+        const PhysicsServer& srv = *Server;
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            if (i + AheadComponent < n)
+            {
+                const Collider2D* later = list[i + AheadComponent];
+                __builtin_prefetch(later);
+                __builtin_prefetch(&later->Handle);
+            }
+            if (i + AheadRecords < n)
+            {
+                const Collider2D* next = list[i + AheadRecords];
+                const char* object = reinterpret_cast<const char*>(&next->GetGameObject().GetTransform());
+                __builtin_prefetch(object - 16); // the object's layer sits just before its transform
+                __builtin_prefetch(object + 48);
+                srv.Prefetch(next->Handle);
+            }
+            list[i]->SyncIfChanged();
+        }
     }
 
     void DrainNow()
@@ -305,6 +335,16 @@ void ReservePartners(const Collider2D* c, std::size_t count)
     if (c && Server().IsValid(c->Id())) Server().ReservePartners(c->Id(), count);
 }
 
+void Reserve(std::size_t colliders)
+{
+    auto& s = Physics2DState::Get();
+    s.Server->Reserve(colliders);
+    s.All.reserve(colliders);
+    s.Generations.reserve(colliders);
+    s.Enabled.reserve(colliders);
+    s.Query.reserve(std::max<std::size_t>(s.Query.capacity(), 1024));
+}
+
 bool IsIgnored(const Collider2D* a, const Collider2D* b)
 {
     return a && b && Server().IsPairIgnored(a->Id(), b->Id());
@@ -329,25 +369,7 @@ Collider2D* FromId(ColliderId id)
 void StepAndDeliver()
 {
     auto& s = Physics2DState::Get();
-    // The colliders' components, objects and server records are scattered over the heap; loading
-    // those of a few colliders ahead lets the waits for memory overlap.
-    constexpr std::size_t AheadComponent = 8, AheadRecords = 4;
-    Collider2D* const* list = s.Enabled.data();
-    const std::size_t n = s.Enabled.size();
-    const PhysicsServer& srv = *s.Server;
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        if (i + AheadComponent < n) __builtin_prefetch(list[i + AheadComponent]);
-        if (i + AheadRecords < n)
-        {
-            const Collider2D* next = list[i + AheadRecords];
-            const char* object = reinterpret_cast<const char*>(&next->GetGameObject().GetTransform());
-            __builtin_prefetch(object - 16); // the object's layer sits just before its transform
-            __builtin_prefetch(object + 48);
-            srv.Prefetch(next->Id());
-        }
-        list[i]->SyncIfChanged();
-    }
+    s.SyncAll();
     s.Server->Step();
     s.DrainNow();
 }

@@ -93,6 +93,9 @@ void IgnoreCollision(const Collider2D* a, const Collider2D* b, bool ignore = tru
 void ReserveIgnores(const Collider2D* c, std::size_t count);
 /// Room for `count` broadphase partners of `c` (see PhysicsServer::ReservePartners).
 void ReservePartners(const Collider2D* c, std::size_t count);
+/// Room for `colliders` colliders (and their pairs) in the server and the component tables, and for
+/// large overlap queries, so that making that many and querying allocates no more.
+void Reserve(std::size_t colliders);
 bool IsIgnored(const Collider2D* a, const Collider2D* b);
 /// Colliders on `layerMask` overlapping the circle (enabled ones only).
 void OverlapCircle(Vec2 center, float radius, uint32_t layerMask, std::vector<Collider2D*>& out);

@@ -46,12 +46,32 @@ struct RoutineFrames
         const std::size_t c = ClassOf(n);
         if (c >= Classes) return ::operator new(n);
         Lists& l = Get();
+        ++l.Live[c];
         if (Block* b = l.Head[c])
         {
             l.Head[c] = b->Next;
+            --l.Free[c];
             return b;
         }
         return ::operator new((c + 1) * Granule);
+    }
+    /// For every size with frames alive now, spare frames up to half as many again (at least
+    /// four), so that a burst of routines of the kinds running now takes no new memory.
+    static void Prepare()
+    {
+        Lists& l = Get();
+        for (std::size_t c = 0; c < Classes; ++c)
+        {
+            if (l.Live[c] == 0) continue;
+            const std::size_t want = l.Live[c] / 2 + 4;
+            while (l.Free[c] < want)
+            {
+                Block* b = static_cast<Block*>(::operator new((c + 1) * Granule));
+                b->Next = l.Head[c];
+                l.Head[c] = b;
+                ++l.Free[c];
+            }
+        }
     }
     static void Give(void* p, std::size_t n) noexcept
     {
@@ -66,6 +86,8 @@ struct RoutineFrames
         Block* b = static_cast<Block*>(p);
         b->Next = l.Head[c];
         l.Head[c] = b;
+        if (l.Live[c] > 0) --l.Live[c];
+        ++l.Free[c];
     }
 
 private:
@@ -76,6 +98,8 @@ private:
     struct Lists
     {
         Block* Head[Classes] = {};
+        std::size_t Live[Classes] = {}; ///< frames of the size handed out and not given back
+        std::size_t Free[Classes] = {}; ///< frames of the size on the list
         Lists() = default;
         Lists(const Lists&) = delete;
         Lists& operator=(const Lists&) = delete;

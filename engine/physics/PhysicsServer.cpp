@@ -116,30 +116,34 @@ bool ShapesOverlap(const WorldShape& a, const WorldShape& b)
     return BoxBox(a, b);
 }
 
-// Fat boxes. The tree pads every box by b2_aabbExtension; a collider that moved also gets its box
-// stretched ahead along its last move, so steady motion leaves the box only every few steps. A
-// jump longer than MaxPredictedMove (a respawn) is not a motion to extrapolate.
-constexpr float PredictFactor = 8.0f;
+// Fat boxes. The tree pads every box by b2_aabbExtension. A collider that moved gets more: a margin
+// on every side that grows with its last move (a turning mover drifts sideways as well) and a
+// stretch ahead along that move, so steady motion leaves its box only every dozen steps or so;
+// each exit costs a tree search and a re-insertion. A jump longer than MaxPredictedMove (a
+// respawn) is not a motion to extrapolate: the box is the shape's own.
+constexpr float PredictFactor = 16.0f; ///< steps of the last move the box reaches ahead...
+constexpr float MaxStretch = 4.0f;     ///< ...but never further than this
+constexpr float MovePad = 0.5f;        ///< margin on every side of a box that moved...
+constexpr float PadPerMove = 4.0f;     ///< ...plus this many lengths of the last move...
+constexpr float MaxMovePad = 1.0f;     ///< ...up to this
 constexpr float MaxPredictedMove = 1.0f;
-/// A fat box wider than any stretch would make it (the shape shrank, or an old stretch points
-/// the wrong way after a jump) is rebuilt so it does not keep pairs alive for nothing.
-constexpr float LooseLimit = b2_aabbExtension + PredictFactor * MaxPredictedMove + 0.5f;
+/// A fat box wider than any margin and stretch would make it (the shape shrank, or an old stretch
+/// points the wrong way after a jump) is rebuilt so it does not keep pairs alive for nothing.
+constexpr float LooseLimit = b2_aabbExtension + MovePad + MaxMovePad + MaxStretch + 0.5f;
 
 b2AABB Stretched(b2AABB box, Vec2 move)
 {
-    if (move.SqrLength() > MaxPredictedMove * MaxPredictedMove) return box;
-    move *= PredictFactor;
+    const float length = move.Length();
+    if (length > MaxPredictedMove) return box;
+    const float pad = MovePad + std::min(PadPerMove * length, MaxMovePad);
+    box.lowerBound.x -= pad;
+    box.lowerBound.y -= pad;
+    box.upperBound.x += pad;
+    box.upperBound.y += pad;
+    move *= length * PredictFactor > MaxStretch ? MaxStretch / length : PredictFactor;
     (move.X < 0 ? box.lowerBound.x : box.upperBound.x) += move.X;
     (move.Y < 0 ? box.lowerBound.y : box.upperBound.y) += move.Y;
     return box;
-}
-
-bool TooLoose(const b2AABB& fat, const b2AABB& tight)
-{
-    return tight.lowerBound.x - fat.lowerBound.x > LooseLimit ||
-           tight.lowerBound.y - fat.lowerBound.y > LooseLimit ||
-           fat.upperBound.x - tight.upperBound.x > LooseLimit ||
-           fat.upperBound.y - tight.upperBound.y > LooseLimit;
 }
 
 bool ContainsPoint(const WorldShape& w, Vec2 p)
@@ -280,6 +284,15 @@ struct PhysicsServer::State
     }
     ColliderId IdOf(uint32_t slot) const { return {slot, Slots[slot].Generation}; }
 
+    /// Starts loading the lines of a record that placing and re-testing it use: the header through
+    /// the partner list.
+    void PrefetchSlot(uint32_t slot) const
+    {
+        const char* at = reinterpret_cast<const char*>(&Slots[slot]);
+        for (std::size_t line = 0; line < offsetof(Collider, Near) + 64; line += 64)
+            __builtin_prefetch(at + line, 1);
+    }
+
     bool LayersAllow(const Collider& a, const Collider& b) const
     {
         return (LayerMasks[a.Layer] >> b.Layer) & 1u;
@@ -321,9 +334,26 @@ struct PhysicsServer::State
         bool reinserted = false;
         if (c.Proxy != b2_nullNode)
         {
-            b2AABB tight = Bounds(w);
-            if (!c.Fat.Contains(tight) || TooLoose(c.Fat, tight))
+            // The same box as Bounds(w), kept in registers: this runs for every moved collider.
+            float ex = w.Radius, ey = w.Radius;
+            if (w.Kind == ShapeKind::Box)
             {
+                const float cs = std::fabs(w.Cos), sn = std::fabs(w.Sin);
+                ex = cs * w.Half.X + sn * w.Half.Y;
+                ey = sn * w.Half.X + cs * w.Half.Y;
+            }
+            const float lx = w.Center.X - ex, ly = w.Center.Y - ey;
+            const float ux = w.Center.X + ex, uy = w.Center.Y + ey;
+            const b2AABB& fat = c.Fat;
+            const bool inside = fat.lowerBound.x <= lx && fat.lowerBound.y <= ly && ux <= fat.upperBound.x &&
+                                uy <= fat.upperBound.y;
+            const bool loose = lx - fat.lowerBound.x > LooseLimit || ly - fat.lowerBound.y > LooseLimit ||
+                               fat.upperBound.x - ux > LooseLimit || fat.upperBound.y - uy > LooseLimit;
+            if (!inside || loose)
+            {
+                b2AABB tight;
+                tight.lowerBound = {lx, ly};
+                tight.upperBound = {ux, uy};
                 b2DynamicTree& tree = Trees[c.Layer];
                 tree.DestroyProxy(c.Proxy);
                 c.Proxy = tree.CreateProxy(Stretched(tight, w.Center - oldCenter), ProxyData(slot));
@@ -584,11 +614,7 @@ void PhysicsServer::SetEnabled(ColliderId id, bool enabled)
 
 void PhysicsServer::Prefetch(ColliderId id) const
 {
-    if (id.Index >= S->Slots.size()) return;
-    const char* at = reinterpret_cast<const char*>(&S->Slots[id.Index]);
-    // The lines a placement reads and writes: the header through the fat box.
-    for (std::size_t line = 0; line < offsetof(Collider, Near) + 64; line += 64)
-        __builtin_prefetch(at + line, 1);
+    if (id.Index < S->Slots.size()) S->PrefetchSlot(id.Index);
 }
 
 bool PhysicsServer::IsEnabled(ColliderId id) const
@@ -911,8 +937,11 @@ void PhysicsServer::Step()
     if (++s.StepCount == 0) s.StepCount = 1;
     const uint32_t step = s.StepCount;
     uint32_t moved = 0;
+    constexpr std::size_t Ahead = 6; // records of colliders still to come are loaded meanwhile
     for (std::size_t k = 0; k < s.Dirty.size(); ++k)
     {
+        if (k + Ahead < s.Dirty.size() && s.Dirty[k + Ahead] < s.Slots.size())
+            s.PrefetchSlot(s.Dirty[k + Ahead]);
         const uint32_t slot = s.Dirty[k];
         Collider& c = s.Slots[slot];
         if (!c.Dirty) continue; // destroyed or disabled since, or listed twice after slot reuse

@@ -325,11 +325,12 @@ SDL_Window* RenderServer::SdlWindow() const
     return P->Window;
 }
 
-void RenderServer::SetVSync(bool on)
+bool RenderServer::SetVSync(bool on)
 {
-    if (!P->Renderer || P->bHeadless) return;
-    if (SDL_RenderSetVSync(P->Renderer, on ? 1 : 0) != 0)
-        Log::Warning(std::string("Cannot change vsync: ") + SDL_GetError(), "RenderServer");
+    if (!P->Renderer || P->bHeadless) return false;
+    if (SDL_RenderSetVSync(P->Renderer, on ? 1 : 0) == 0) return true;
+    P->WarnOnce("vsync", LogLevel::Warning, std::string("Cannot change vsync: ") + SDL_GetError());
+    return false;
 }
 
 void RenderServer::SetTitle(std::string_view title)

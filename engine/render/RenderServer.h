@@ -71,7 +71,9 @@ public:
     void OnWindowResized(int width, int height);
     /// The SDL window for the input layer; null when headless.
     SDL_Window* SdlWindow() const;
-    void SetVSync(bool on);
+    /// Whether presenting a frame waits for the display's refresh. False (the first failure logged)
+    /// when the renderer cannot change it, and headless, where nothing waits.
+    bool SetVSync(bool on);
     void SetTitle(std::string_view title);
 
     // ---- Textures and sprites ----------------------------------------------------------------
@@ -83,6 +85,10 @@ public:
     /// and returns the empty id. A PNG whose header declares more than MaxImageSide pixels a side or
     /// MaxImagePixels in all is refused before anything is decoded or allocated.
     TextureId LoadTexture(const std::string& path);
+    /// Starts decoding the image file `path` (a full path) on a background thread, so that a later
+    /// LoadTexture of the same path only uploads it. The texture is the same as without it; a file that
+    /// fails to decode there is loaded (and its failure logged) by LoadTexture as usual. Main thread.
+    static void PreloadImage(const std::string& path);
     /// A texture from `width * height` RGBA pixels (8 bits a channel, rows from the top). Each call
     /// makes a new texture. Returns the empty id (and logs) for a size that does not match the data.
     TextureId MakeTexture(int width, int height, std::span<const uint8_t> rgba);

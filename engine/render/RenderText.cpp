@@ -81,8 +81,12 @@ bool RenderServer::Impl::OpenFonts()
     // Every size bucket opens its own face; reading the file once keeps that off the disk.
     for (int w = 0; w < 2; ++w)
     {
-        std::ifstream in(FontPaths[w], std::ios::binary);
-        FontData[w].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::ifstream in(FontPaths[w], std::ios::binary | std::ios::ate);
+        const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+        FontData[w].resize(size > 0 ? static_cast<size_t>(size) : 0);
+        in.seekg(0);
+        if (!in.read(FontData[w].data(), static_cast<std::streamsize>(FontData[w].size())))
+            FontData[w].clear();
         if (FontData[w].empty())
             Log::Error("Cannot read font '" + FontPaths[w] + "'; its texts are not drawn.", "RenderServer");
     }

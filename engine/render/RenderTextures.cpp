@@ -1,5 +1,6 @@
 // Render server: textures, the shared atlas pages small images and glyphs are packed into, and the
 // json sidecars of sprites and sprite sheets.
+#include "engine/core/Background.h"
 #include "engine/core/ContentDir.h"
 #include "engine/render/RenderServer.h"
 
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <utility>
 
@@ -121,29 +123,13 @@ bool RenderServer::Impl::CreatePage(int reserveW, int reserveH)
     }
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, bLinearFilter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    // A fresh texture holds garbage; clear it (all but the reserved corner, which its image fills)
-    // so filtering at image edges never picks any up.
     reserveW = std::clamp(reserveW, 0, PageSize);
     reserveH = reserveW > 0 ? std::clamp(reserveH, 0, PageSize) : 0;
-    constexpr int Strip = 64;
-    UploadScratch.assign(static_cast<size_t>(PageSize) * Strip, 0u);
-    for (int y = 0; y < PageSize; y += Strip)
-    {
-        const int rows = std::min(Strip, PageSize - y);
-        const int reserved = std::clamp(reserveH - y, 0, rows); // rows of this strip beside the corner
-        if (reserved > 0 && reserveW < PageSize)
-        {
-            SDL_Rect r{reserveW, y, PageSize - reserveW, reserved};
-            SDL_UpdateTexture(tex, &r, UploadScratch.data(), PageSize * 4);
-        }
-        if (rows > reserved)
-        {
-            SDL_Rect r{0, y + reserved, PageSize, rows - reserved};
-            SDL_UpdateTexture(tex, &r, UploadScratch.data(), PageSize * 4);
-        }
-    }
     AtlasPage page;
     page.Tex = tex;
+    page.Cleared.assign(static_cast<size_t>((PageSize + ClearBand - 1) / ClearBand), false);
+    page.ReserveW = reserveW;
+    page.ReserveH = reserveH;
     page.Packer.Reset(PageSize, PageSize);
     int wx = 0, wy = 0;
     if (reserveW > 0 && reserveH > 0) page.Packer.Insert(reserveW, reserveH, wx, wy); // an empty page: (0, 0)
@@ -152,6 +138,7 @@ bool RenderServer::Impl::CreatePage(int reserveW, int reserveH)
         SDL_DestroyTexture(tex);
         return false;
     }
+    ClearBands(page, wy, 4);
     const uint32_t white[16] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
                                 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
                                 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
@@ -164,18 +151,46 @@ bool RenderServer::Impl::CreatePage(int reserveW, int reserveH)
     return true;
 }
 
+void RenderServer::Impl::ClearBands(AtlasPage& page, int y, int h)
+{
+    // Only bands something is placed in are cleared (filtering at an image's edge reads its own
+    // extruded border, never past it), so a page costs little until it fills.
+    const int first = std::max(0, y / ClearBand);
+    const int last = std::min(static_cast<int>(page.Cleared.size()) - 1, (y + h - 1) / ClearBand);
+    for (int b = first; b <= last; ++b)
+    {
+        if (page.Cleared[static_cast<size_t>(b)]) continue;
+        page.Cleared[static_cast<size_t>(b)] = true;
+        const int top = b * ClearBand, rows = std::min(ClearBand, PageSize - top);
+        const int reserved = std::clamp(page.ReserveH - top, 0, rows); // rows beside the reserved corner
+        ClearScratch.resize(static_cast<size_t>(PageSize) * ClearBand, 0u);
+        if (reserved > 0 && page.ReserveW < PageSize)
+        {
+            SDL_Rect r{page.ReserveW, top, PageSize - page.ReserveW, reserved};
+            SDL_UpdateTexture(page.Tex, &r, ClearScratch.data(), PageSize * 4);
+        }
+        if (rows > reserved)
+        {
+            SDL_Rect r{0, top + reserved, PageSize, rows - reserved};
+            SDL_UpdateTexture(page.Tex, &r, ClearScratch.data(), PageSize * 4);
+        }
+    }
+}
+
 bool RenderServer::Impl::AllocateOnPage(int w, int h, int& page, int& x, int& y, int preferred)
 {
     if (preferred >= 0 && preferred < static_cast<int>(Pages.size()) &&
         Pages[static_cast<size_t>(preferred)].Packer.Insert(w, h, x, y))
     {
         page = preferred;
+        ClearBands(Pages[static_cast<size_t>(preferred)], y, h);
         return true;
     }
     for (size_t i = 0; i < Pages.size(); ++i)
         if (static_cast<int>(i) != preferred && Pages[i].Packer.Insert(w, h, x, y))
         {
             page = static_cast<int>(i);
+            ClearBands(Pages[i], y, h);
             return true;
         }
     if (bPagesExhausted || !CreatePage())
@@ -188,25 +203,32 @@ bool RenderServer::Impl::AllocateOnPage(int w, int h, int& page, int& x, int& y,
         return false;
     }
     page = static_cast<int>(Pages.size()) - 1;
-    return Pages.back().Packer.Insert(w, h, x, y);
+    if (!Pages.back().Packer.Insert(w, h, x, y)) return false;
+    ClearBands(Pages.back(), y, h);
+    return true;
 }
 
-TextureId RenderServer::Impl::AddTexture(const uint32_t* argb, int w, int h, int pitchPixels, bool withGlyphs)
+namespace
+{
+bool AllOpaque(const uint32_t* argb, int w, int h, int pitchPixels)
+{
+    for (int yy = 0; yy < h; ++yy)
+    {
+        const uint32_t* row = argb + static_cast<size_t>(yy) * pitchPixels;
+        for (int xx = 0; xx < w; ++xx)
+            if ((row[xx] >> 24) != 0xFFu) return false;
+    }
+    return true;
+}
+} // namespace
+
+TextureId RenderServer::Impl::AddTexture(const uint32_t* argb, int w, int h, int pitchPixels, bool withGlyphs,
+                                         int opaque)
 {
     TextureEntry e;
     e.W = w;
     e.H = h;
-    e.bOpaque = true;
-    for (int yy = 0; yy < h && e.bOpaque; ++yy)
-    {
-        const uint32_t* row = argb + static_cast<size_t>(yy) * pitchPixels;
-        for (int xx = 0; xx < w; ++xx)
-            if ((row[xx] >> 24) != 0xFFu)
-            {
-                e.bOpaque = false;
-                break;
-            }
-    }
+    e.bOpaque = opaque < 0 ? AllOpaque(argb, w, h, pitchPixels) : opaque > 0;
     const bool small = w <= MaxAtlasedSide && h <= MaxAtlasedSide;
     if (small && !withGlyphs)
     {
@@ -370,6 +392,8 @@ void RenderServer::Impl::DestroyTextures()
     TintScratch = {};
     UploadScratch.clear();
     UploadScratch.shrink_to_fit();
+    ClearScratch.clear();
+    ClearScratch.shrink_to_fit();
 }
 
 SDL_Texture* RenderServer::Impl::WhiteTexture(UvRect& uv)
@@ -462,6 +486,54 @@ bool ImageHeaderFits(const std::string& path, std::string& why)
 }
 } // namespace
 
+namespace
+{
+struct SurfaceFree
+{
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+
+/// An image file decoded to ARGB8888, with whether every pixel is opaque.
+struct DecodedImage
+{
+    std::unique_ptr<SDL_Surface, SurfaceFree> Argb;
+    bool bOpaque = false;
+};
+
+/// Decodes a file as LoadTexture does, touching no render state (so any thread may call it). Null when
+/// the header is refused or decoding fails; the caller then learns why by loading it itself.
+std::shared_ptr<DecodedImage> DecodeImageFile(const std::string& resolved)
+{
+    if (std::string why; !ImageHeaderFits(resolved, why)) return nullptr;
+    SDL_Surface* loaded = IMG_Load(resolved.c_str());
+    if (!loaded) return nullptr;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!argb) return nullptr;
+    auto out = std::make_shared<DecodedImage>();
+    out->Argb.reset(argb);
+    SDL_LockSurface(argb);
+    out->bOpaque = AllOpaque(static_cast<const uint32_t*>(argb->pixels), argb->w, argb->h, argb->pitch / 4);
+    SDL_UnlockSurface(argb);
+    return out;
+}
+
+std::string PreloadKey(const std::string& resolved)
+{
+    return "image:" + resolved;
+}
+} // namespace
+
+void RenderServer::PreloadImage(const std::string& path)
+{
+    // The decoders start here, on the main thread: a worker would otherwise start them while another
+    // one reads the set of started decoders.
+    static const bool decodersStarted = (IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG), true);
+    (void)decodersStarted;
+    Background::Start(PreloadKey(path),
+                      [path] { return std::static_pointer_cast<void>(DecodeImageFile(path)); });
+}
+
 std::string RenderServer::Impl::ResolvePath(const std::string& path) const
 {
     if (FileExists(path)) return path;
@@ -492,6 +564,19 @@ TextureId RenderServer::LoadTextureFile(const std::string& path, bool withGlyphs
     if (auto it = p.TextureByPath.find(path); it != p.TextureByPath.end()) return {it->second, p.Generation};
     if (p.FailedPaths.count(path)) return {};
     const std::string resolved = p.ResolvePath(path);
+    if (auto ready = std::static_pointer_cast<DecodedImage>(Background::Take(PreloadKey(resolved))))
+    {
+        SDL_Surface* argb = ready->Argb.get();
+        SDL_LockSurface(argb);
+        TextureId id = p.AddTexture(static_cast<const uint32_t*>(argb->pixels), argb->w, argb->h,
+                                    argb->pitch / 4, withGlyphs, ready->bOpaque ? 1 : 0);
+        SDL_UnlockSurface(argb);
+        if (id)
+        {
+            p.TextureByPath.emplace(path, id.Index);
+            return id;
+        }
+    }
     if (std::string why; !ImageHeaderFits(resolved, why))
     {
         Log::Error("Cannot load texture '" + path + "': " + why, "RenderServer");

@@ -24,6 +24,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 
 #include "engine/core/Routine.h"
 #include "engine/scene/Object.h"
@@ -97,6 +99,16 @@ public:
     /// Routines started on this component whose frames are not released yet; stopping the
     /// routines of a component without any costs nothing.
     int LiveRoutines = 0;
+    /// Set when the component joins the world: false when its class is known to leave OnUpdate or
+    /// OnLateUpdate empty, so the frame's passes skip the call.
+    bool bRunsUpdate = true;
+    bool bRunsLateUpdate = true;
+    /// What ComponentT found for its class: whether a class on the way down to it overrides OnUpdate
+    /// and OnLateUpdate, and which class that answer is for (a class derived further without
+    /// ComponentT keeps both calls).
+    bool bClassUpdates = true;
+    bool bClassLateUpdates = true;
+    const std::type_info* OverridesOf = nullptr;
 
 private:
     bool bEnabled = true;
@@ -106,9 +118,26 @@ private:
 template <typename Derived, typename Base = Component> class ComponentT : public Base
 {
 public:
+    ComponentT() { NoteOverrides(); }
+    ComponentT(const ComponentT& o) : Base(o) { NoteOverrides(); }
+
     std::unique_ptr<Component> Clone() const override
     {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+
+private:
+    /// &Derived::OnUpdate names the nearest declaration on the way up (of the no-argument form when a
+    /// class adds overloads): Component's own when no class in between overrides it.
+    template <typename C> static constexpr bool DeclaredBelowComponent(void (C::*)())
+    {
+        return !std::is_same_v<C, Component>;
+    }
+    void NoteOverrides()
+    {
+        this->bClassUpdates = DeclaredBelowComponent(&Derived::OnUpdate);
+        this->bClassLateUpdates = DeclaredBelowComponent(&Derived::OnLateUpdate);
+        this->OverridesOf = &typeid(Derived);
     }
 };
 

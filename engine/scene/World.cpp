@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
@@ -178,7 +179,7 @@ void World::Step(float realDelta)
     for (size_t i = 0; i < n; ++i)
     {
         Component* c = P->Updatables[i];
-        if (c && c->bStarted && c->IsActiveAndEnabled()) c->OnUpdate();
+        if (c && c->bRunsUpdate && c->bStarted && c->IsActiveAndEnabled()) c->OnUpdate();
     }
 
     RunRoutines();
@@ -189,7 +190,7 @@ void World::Step(float realDelta)
     for (size_t i = 0; i < m; ++i)
     {
         Component* c = P->Updatables[i];
-        if (c && c->bStarted && c->IsActiveAndEnabled()) c->OnLateUpdate();
+        if (c && c->bRunsLateUpdate && c->bStarted && c->IsActiveAndEnabled()) c->OnLateUpdate();
     }
     RunHooks(P->Hooks[static_cast<int>(Phase::AfterLateUpdate)]);
 
@@ -263,6 +264,10 @@ void World::OnAttached(Component* c)
 {
     if (c->bReceivesUpdate)
     {
+        // The class's own answer holds only for an object of exactly that class.
+        const bool known = c->OverridesOf && typeid(*c) == *c->OverridesOf;
+        c->bRunsUpdate = !known || c->bClassUpdates;
+        c->bRunsLateUpdate = !known || c->bClassLateUpdates;
         c->UpdateSlot = static_cast<int>(P->Updatables.size());
         P->Updatables.push_back(c);
     }
@@ -612,6 +617,15 @@ bool World::IsRoutineRunning(RoutineHandle h) const
 {
     const RoutineRec* r = P->FindRoutine(h.Id);
     return r && !r->bStopped && !r->bFinished;
+}
+
+void World::ReserveRoutines(std::size_t count)
+{
+    P->Routines.reserve(P->Routines.size() + count);
+    P->FreeRoutines.reserve(P->Routines.size() + count);
+    while (P->FreeRoutines.size() < count)
+        P->FreeRoutines.push_back(std::make_unique<RoutineRec>());
+    RoutineFrames::Prepare();
 }
 
 int World::RoutineCount() const

@@ -77,6 +77,9 @@ public:
     void StopRoutinesOf(const Component* owner);
     bool IsRoutineRunning(RoutineHandle h) const;
     int RoutineCount() const;
+    /// Room for `count` more routines running at once (their records and, for every coroutine frame
+    /// size in use, spare frames), so that starting them in play allocates nothing.
+    void ReserveRoutines(std::size_t count);
     void AddInvoke(Component* owner, std::string_view name, float seconds, std::function<void()> fn);
     void CancelInvoke(const Component* owner, std::string_view name, bool all);
     bool IsInvoking(const Component* owner, std::string_view name) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "game/control/AIController.h"
 #include "game/worm/Pawn.h"
@@ -50,16 +51,18 @@ void AIPerception::OnCreate()
     if (CircleCollider2D* c = MyCollider.Get()) c->SetEnabled(false);
     // Room for a crowded sight up front, so that looking never allocates in play.
     for (auto* v : {&Fresh, &Kept})
-        v->reserve(SightRoom);
-    Seen.reserve(SightRoom);
-    Next.reserve(SightRoom);
+        v->reserve(CrowdRoom);
+    Seen.reserve(CrowdRoom);
+    Next.reserve(CrowdRoom);
     BorderLayer = Physics2D::NameToLayer("Borders");
     WormBodyLayer = Physics2D::NameToLayer("WormBody");
     WormHeadLayer = Physics2D::NameToLayer("WormHead");
     PickupLayerIndex = Physics2D::NameToLayer("Pickups");
-    for (int layer : {BorderLayer, WormBodyLayer, WormHeadLayer, PickupLayerIndex})
+    for (int layer : {BorderLayer, WormHeadLayer, PickupLayerIndex})
         if (layer >= 0 && layer < LayerCount)
             ObjectsInSight[static_cast<std::size_t>(layer)].reserve(SightRoom);
+    if (WormBodyLayer >= 0 && WormBodyLayer < LayerCount)
+        ObjectsInSight[static_cast<std::size_t>(WormBodyLayer)].reserve(CrowdRoom);
 }
 
 void AIPerception::BeginPlay(AIController* Controller)
@@ -141,7 +144,9 @@ void AIPerception::Look(int Layer) const
             Next.emplace_back(g);
             Kept.erase(it);
         }
-    list.swap(Next);
+    // Moved over rather than swapped, so that each layer's list keeps its own room.
+    list.clear();
+    list.insert(list.end(), std::make_move_iterator(Next.begin()), std::make_move_iterator(Next.end()));
 }
 
 const std::vector<Ref<GameObject>>* AIPerception::InSight(int Layer) const

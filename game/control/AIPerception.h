@@ -74,9 +74,9 @@ private:
     /// before). The lists of the four layers the worm asks about get their room at creation.
     mutable std::array<std::vector<Engine::Ref<Engine::GameObject>>, Engine::LayerCount> ObjectsInSight;
     mutable std::array<bool, Engine::LayerCount> bLayerSeen{};
-    /// Objects of one layer the lists and the scratch have room for from creation on (a crowd of
-    /// segments in sight fits; the lists trade buffers, so each gets the same room).
-    static constexpr std::size_t SightRoom = 128;
+    /// Objects the lists have room for from creation on: SightRoom for borders, heads and pickups,
+    /// CrowdRoom for body segments (a crowd in sight) and the scratch.
+    static constexpr std::size_t SightRoom = 128, CrowdRoom = 256;
     /// Scratch of Look, kept so that steady play never allocates.
     mutable std::vector<Engine::Collider2D*> Seen;
     mutable std::vector<Engine::GameObject*> Fresh;

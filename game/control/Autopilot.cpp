@@ -97,6 +97,25 @@ Vec2 Autopilot::WallPush(Vec2 Head) const
     return {push(Head.X + half.X) - push(half.X - Head.X), push(Head.Y + half.Y) - push(half.Y - Head.Y)};
 }
 
+const PickupItem* Autopilot::PickupOf(Collider2D& Collider)
+{
+    const uint64_t hash =
+        static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(&Collider)) * 0x9E3779B97F4A7C15ull;
+    KnownPickup& k = Known[static_cast<std::size_t>(hash >> 56) % Known.size()];
+    // A kept item alive on the same collider is still the first on its object: components are only added
+    // after it.
+    if (k.Collider == &Collider && k.ColliderId == Collider.InstanceId())
+        if (const PickupItem* item = k.Item.Get(); item && !item->bDestroyCalled) return item;
+    PickupItem* item = Collider.GetGameObject().GetComponent<PickupItem>();
+    if (item)
+    {
+        k.Collider = &Collider;
+        k.ColliderId = Collider.InstanceId();
+        k.Item = item;
+    }
+    return item;
+}
+
 Vec2 Autopilot::WantedDirection(const Pawn& Worm)
 {
     const Vec2 head = Worm.POS().XY();
@@ -117,7 +136,7 @@ Vec2 Autopilot::WantedDirection(const Pawn& Worm)
         // Not even as a boost would it beat the best so far: no need to look at what it is.
         constexpr float BoostWeight = 3.0f;
         if (BoostWeight * ahead / (dist + 1.0f) <= bestValue) continue;
-        const PickupItem* item = c->GetGameObject().GetComponent<PickupItem>();
+        const PickupItem* item = PickupOf(*c);
         if (!item || item->bPickudUp) continue;
         const float value =
             (item->Type() == PickupItem::EType::POWERUP ? BoostWeight : 1.0f) * ahead / (dist + 1.0f);

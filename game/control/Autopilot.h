@@ -16,6 +16,8 @@
 // comes from the shared random source.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -30,6 +32,7 @@ namespace Tarsel
 {
 
 class Pawn;
+class PickupItem;
 
 class Autopilot : public Engine::ComponentT<Autopilot>
 {
@@ -103,6 +106,16 @@ private:
     static constexpr float RetapSeconds = 3.0f;
     /// Buys a skin in the wardrobe first when the player can afford one.
     WardrobeShopper Shopper;
+    /// The pickup on a collider's object, as GetComponent finds it; remembered per collider (pickups are
+    /// pooled: the same ones come into sight again and again).
+    const PickupItem* PickupOf(Engine::Collider2D& Collider);
+    struct KnownPickup
+    {
+        const Engine::Collider2D* Collider = nullptr;
+        uint64_t ColliderId = 0;
+        Engine::Ref<PickupItem> Item;
+    };
+    std::array<KnownPickup, 256> Known;
     std::vector<Engine::Collider2D*> Seen;
     uint32_t PickupMask = 0;
     uint32_t BodyMask = 0;

@@ -81,8 +81,10 @@ Routine PlaygroundInitialize::BuildMatch()
     }
     // Room for the colliders pooled objects make at their first hand-out and for the pairs of a
     // crowded match, so that the physics server's lists do not grow in play.
-    PhysicsServer& physics = Physics2D::Server();
-    physics.Reserve(2 * static_cast<std::size_t>(physics.Stats().Colliders) + 4096);
+    Physics2D::Reserve(2 * static_cast<std::size_t>(Physics2D::Server().Stats().Colliders) + 4096);
+    // Worms die and come back in the same frame, their routines stopped and started again: room
+    // for many of them at once.
+    World::Get().ReserveRoutines(4 * state->AllControllers.size() + 64);
     EventOnInitResult.Raise(state);
 }
 

@@ -29,12 +29,14 @@ void EffectsController::BeginPlay(Pawn* OwnerToSet)
     AllEffects.clear();
     ToAdd.clear();
     ToRemove.clear();
-    // One object of every effect of the table, made now rather than at the first pickup or revive.
+    // Two objects of every effect of the table (one running, one arriving to extend or stack on
+    // it), made now rather than at the first pickup or revive.
     if (Spare.empty() && Configs::Exist())
-        for (const FEffect& record : Configs::I().AllEffects.Data)
-            if (Spare.size() < MaxSpare)
-                if (std::unique_ptr<EffectBase> e = EffectsFactory::GetImplementation(&record))
-                    Spare.push_back(std::move(e));
+        for (int copy = 0; copy < 2; ++copy)
+            for (const FEffect& record : Configs::I().AllEffects.Data)
+                if (Spare.size() < MaxSpare)
+                    if (std::unique_ptr<EffectBase> e = EffectsFactory::GetImplementation(&record))
+                        Spare.push_back(std::move(e));
 }
 
 void EffectsController::Revive()

@@ -9,7 +9,7 @@
 // Ownership: the controller owns its effect objects from ApplyEffect until their removal. Listeners of
 // EventOnNewEffect get a pointer that is valid during the call only. A removed effect object is kept
 // and made new again for the next effect of its implementation (ApplyEffectRecord), and BeginPlay
-// makes one of each effect of the table up front, so a running match does not allocate for effects.
+// makes two of each effect of the table up front, so a running match does not allocate for effects.
 #pragma once
 
 #include <memory>

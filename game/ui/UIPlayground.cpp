@@ -52,6 +52,7 @@ HudFigures& Figures()
 }
 void InstallReport()
 {
+    Figures(); // made with its room now, not at the first record in play
     Report::AddProvider("hud",
                         [](Json& report)
                         {

@@ -22,7 +22,7 @@ public:
     static constexpr const char* EffectUID = "SpeedUpButton";
 
     UISpeedUpButton() = default;
-    UISpeedUpButton(const UISpeedUpButton&) {}
+    UISpeedUpButton(const UISpeedUpButton&) : Engine::ComponentT<UISpeedUpButton>() {}
 
     bool IsHeld() const { return bHeld; }
     /// The button pressed and released (pointer or code).
@@ -51,7 +51,7 @@ class UITestEffectButton : public Engine::ComponentT<UITestEffectButton>
 {
 public:
     UITestEffectButton() { bReceivesUpdate = false; }
-    UITestEffectButton(const UITestEffectButton&) {}
+    UITestEffectButton(const UITestEffectButton&) : Engine::ComponentT<UITestEffectButton>() {}
 
     void OnClick();
 

@@ -81,7 +81,13 @@ struct RenderServer::Impl
         SDL_Texture* Tex = nullptr;
         RenderInternal::SkylinePacker Packer;
         RenderInternal::UvRect White; ///< a block of opaque white texels
+        /// Bands of ClearBand rows already cleared: a new texture holds garbage, and a band is cleared
+        /// (all but the reserved corner, which its image fills) before the first image or glyph is
+        /// placed in it.
+        std::vector<bool> Cleared;
+        int ReserveW = 0, ReserveH = 0;
     };
+    static constexpr int ClearBand = 64;
     std::vector<TextureEntry> Textures; ///< index 0 unused (the empty id)
     std::unordered_map<std::string, uint32_t> TextureByPath;
     std::unordered_set<std::string> FailedPaths;
@@ -95,6 +101,7 @@ struct RenderServer::Impl
     /// the texts), or -1: the first page with room.
     int TextPage = -1;
     std::vector<uint32_t> UploadScratch;
+    std::vector<uint32_t> ClearScratch; ///< one band of zero texels
 
     /// The entry of a valid id (placed or not yet), else null.
     const TextureEntry* Entry(TextureId id) const;
@@ -119,9 +126,14 @@ struct RenderServer::Impl
     /// Place), a larger one gets a texture of its own. With `withGlyphs` the image is placed at once
     /// and its page becomes the text page; an image too large to share a page then gets a page made
     /// for it, at its top-left corner, when it fits one.
-    TextureId AddTexture(const uint32_t* argb, int w, int h, int pitchPixels, bool withGlyphs = false);
+    /// `opaque` is 1 or 0 when the caller knows whether every pixel is opaque, -1 to have the pixels
+    /// looked at.
+    TextureId AddTexture(const uint32_t* argb, int w, int h, int pitchPixels, bool withGlyphs = false,
+                         int opaque = -1);
     /// Space for a w x h image on some page, trying `preferred` first; false when every page is full.
     bool AllocateOnPage(int w, int h, int& page, int& x, int& y, int preferred = -1);
+    /// Clears the bands of rows y..y+h of a page not cleared yet.
+    void ClearBands(AtlasPage& page, int y, int h);
     /// A new page; its top-left `reserveW` x `reserveH` texels are kept for an image placed there.
     bool CreatePage(int reserveW = 0, int reserveH = 0);
     /// Glyphs are packed into `page` from now on; those cached on other pages are rasterized there

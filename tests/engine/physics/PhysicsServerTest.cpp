@@ -85,7 +85,7 @@ TEST_F(PhysicsTest, BeginOnceOnOverlapEndOnceOnSeparation)
     P.SetTransform(b, {0.5f, 0.2f});
     EXPECT_THAT(StepAndDrain(), IsEmpty());
 
-    P.SetTransform(a, {-5, 0});
+    P.SetTransform(a, {-20, 0});
     EXPECT_THAT(StepAndDrain(), ElementsAre("-1/2", "-2/1"));
     EXPECT_FALSE(P.IsTouching(a, b));
     EXPECT_EQ(P.Stats().Contacts, 0u);

@@ -1,6 +1,8 @@
 // Textures, sprite and atlas sidecars, and the lifetime of texture ids.
 #include "RenderTestUtil.h"
 
+#include "engine/core/Background.h"
+
 #include <fstream>
 #include <iterator>
 
@@ -191,6 +193,43 @@ TEST_F(RenderAssets, OversizedPngHeadersAreRefusedBeforeDecoding)
             << path;
     }
     EXPECT_TRUE(R.IsValid(R.LoadTexture(png)));
+}
+
+TEST_F(RenderAssets, PreloadedImagesLoadAsTheyDoWithoutIt)
+{
+    TempDir dir;
+    const std::string png = dir.File("halves.png");
+    WritePng(png, 8, 4, [](int x, int) { return x < 4 ? Red : Blue; });
+    const std::string junk = dir.File("junk.png");
+    WriteText(junk, "not an image");
+    std::string header;
+    {
+        std::ifstream in(png, std::ios::binary);
+        header.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    header[16] = header[17] = '\x7f'; // claims a width far beyond the limit
+    const std::string huge = dir.File("huge.png");
+    WriteText(huge, header);
+
+    for (const std::string& path : {png, junk, huge})
+        RenderServer::PreloadImage(path);
+    TextureId t = R.LoadTexture(png);
+    ASSERT_TRUE(R.IsValid(t));
+    EXPECT_FALSE(Background::Has("image:" + png)); // taken, not kept twice
+    EXPECT_EQ(R.TextureSize(t), Vec2(8, 4));
+    R.BeginFrame(Cam);
+    R.DrawUiSprite({.Image = R.WholeSprite(t), .ScreenRect = {0, 0, 540, 960}});
+    R.EndFrame();
+    EXPECT_TRUE(Near(At(100, 480), Red));
+    EXPECT_TRUE(Near(At(440, 480), Blue));
+
+    // Files that fail in the background fail in LoadTexture with the usual message, once.
+    EXPECT_FALSE(R.LoadTexture(junk));
+    EXPECT_FALSE(R.LoadTexture(huge));
+    EXPECT_FALSE(R.LoadTexture(huge));
+    EXPECT_EQ(Log::CountContaining("Cannot load texture '" + junk + "'"), 1u);
+    EXPECT_EQ(Log::CountContaining("Cannot load texture '" + huge + "': its header claims"), 1u);
+    Background::Clear();
 }
 
 TEST_F(RenderAssets, MakeTextureRejectsDataOfTheWrongSize)

@@ -54,6 +54,14 @@ public:
         Step = 4;
     }
 };
+/// Overrides the late update below its ComponentT class: the call must not be skipped.
+class LateRecorder : public Recorder
+{
+public:
+    void OnLateUpdate() override { ++LateUpdates; }
+    std::unique_ptr<Component> Clone() const override { return std::make_unique<LateRecorder>(*this); }
+    int LateUpdates = 0;
+};
 } // namespace
 
 class Lifecycle : public EngineTest::WorldTest
@@ -80,6 +88,22 @@ TEST_F(Lifecycle, OrderCreateEnableStartThenDisableDestroy)
     Step();
     EXPECT_FALSE(ref);
     EXPECT_EQ(GCalls, (std::vector<std::string>{"r:create", "r:enable", "r:start", "r:disable", "r:destroy"}));
+}
+
+TEST_F(Lifecycle, UpdatesReachOverridesDerivedBeyondTheirComponentClass)
+{
+    auto* plain = GameObject::Create("A")->AddComponent<Recorder>();
+    auto* late = GameObject::Create("B")->AddComponent<LateRecorder>();
+    Step();
+    Step();
+    EXPECT_EQ(plain->Updates, 2);
+    EXPECT_EQ(late->Updates, 2);
+    EXPECT_EQ(late->LateUpdates, 2);
+    auto* copy = Instantiate(late->GetGameObject())->GetComponent<LateRecorder>();
+    ASSERT_TRUE(copy);
+    const int copied = copy->LateUpdates;
+    Step();
+    EXPECT_EQ(copy->LateUpdates, copied + 1) << "a copy is updated too";
 }
 
 TEST_F(Lifecycle, CreationScopeLetsBuildersSetFieldsFirst)
