@@ -54,9 +54,6 @@ void Pawn::OnCreate()
     if (!PCatcher) Log::Error("Unable to find Pickup Catcher Component for the Worm!", go.GetName());
     if (!PIndications)
         Log::Error("Unable to find WormPlayerIndications Component for the Worm!", go.GetName());
-    // Room for a long worm up front, so growing in play rarely moves the list.
-    Body.reserve(128);
-    Chain.Links.reserve(129);
     Effects = go.GetComponent<EffectsController>();
     if (!Effects) Log::Error("Unable to find Effects Component for the Worm!", go.GetName());
 }
@@ -97,15 +94,11 @@ void Pawn::BeginPlay(PawnController* ControllerToSet)
     if (WormPlayerIndications* ind = PIndications.Get())
         ind->BeginPlay(dynamic_cast<PlayerController*>(ControllerToSet) != nullptr, this);
     if (EffectsController* fx = Effects.Get()) fx->BeginPlay(this);
-    // The listed colliders ignore every segment: their lists get room for the longest worm now.
+    // The body and the follow chain get room for the longest worm, so that growing in play never
+    // moves them.
     const std::size_t room = IgnoreRoom(Points());
-    for (const Ref<Collider2D>& listed : IgnoreSelftBodyColliders)
-        Physics2D::ReserveIgnores(listed.Get(), room);
-    // The body and the follow chain likewise, so that growing in play never moves them.
     Body.reserve(room);
     Chain.Links.reserve(room + 1);
-    // The catcher meets every pickup around the head, dozens where a worm has just died.
-    if (PickupCatcher* catcher = PCatcher.Get()) Physics2D::ReservePartners(catcher->MyCollider.Get(), 64);
     if (Body.empty())
     {
         LastPartIndex = -1;
@@ -121,6 +114,13 @@ void Pawn::Revive()
         Log::Error("Unable to revive! Worm is still alive!", GetGameObject().GetName());
         return;
     }
+    // Room up front (nothing after the first life): the listed colliders ignore every segment of
+    // the longest worm; the head and the catcher meet the pickups and segments around the head,
+    // dozens where a worm has just died.
+    for (const Ref<Collider2D>& listed : IgnoreSelftBodyColliders)
+        Physics2D::ReserveIgnores(listed.Get(), IgnoreRoom(Points()));
+    if (PawnHead* h = Head.Get()) Physics2D::ReservePartners(h->MyCollider.Get(), 64);
+    if (PickupCatcher* catcher = PCatcher.Get()) Physics2D::ReservePartners(catcher->MyCollider.Get(), 64);
     EnsureTail();
     if (InitialSize >= 1 && InitialSize > LastPartIndex) AddBodyParts(InitialSize - LastPartIndex);
     GatherBodyAtHead();
