@@ -97,12 +97,7 @@ void Pawn::BeginPlay(PawnController* ControllerToSet)
     if (WormPlayerIndications* ind = PIndications.Get())
         ind->BeginPlay(dynamic_cast<PlayerController*>(ControllerToSet) != nullptr, this);
     if (EffectsController* fx = Effects.Get()) fx->BeginPlay(this);
-    // The listed colliders ignore every segment: their lists get room for the longest worm now.
-    for (const Ref<Collider2D>& listed : IgnoreSelftBodyColliders)
-        Physics2D::ReserveIgnores(listed.Get(), IgnoreRoom(Points()));
     Body.reserve(IgnoreRoom(Points()));
-    // The catcher meets every pickup around the head, dozens where a worm has just died.
-    if (PickupCatcher* catcher = PCatcher.Get()) Physics2D::ReservePartners(catcher->MyCollider.Get(), 64);
     if (Body.empty())
     {
         LastPartIndex = -1;
@@ -118,6 +113,13 @@ void Pawn::Revive()
         Log::Error("Unable to revive! Worm is still alive!", GetGameObject().GetName());
         return;
     }
+    // Room up front (nothing after the first life): the listed colliders ignore every segment of
+    // the longest worm; the head and the catcher meet the pickups and segments around the head,
+    // dozens where a worm has just died.
+    for (const Ref<Collider2D>& listed : IgnoreSelftBodyColliders)
+        Physics2D::ReserveIgnores(listed.Get(), IgnoreRoom(Points()));
+    if (PawnHead* h = Head.Get()) Physics2D::ReservePartners(h->MyCollider.Get(), 64);
+    if (PickupCatcher* catcher = PCatcher.Get()) Physics2D::ReservePartners(catcher->MyCollider.Get(), 64);
     EnsureTail();
     if (InitialSize >= 1 && InitialSize > LastPartIndex) AddBodyParts(InitialSize - LastPartIndex);
     GatherBodyAtHead();
