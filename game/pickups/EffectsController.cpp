@@ -32,11 +32,15 @@ void EffectsController::BeginPlay(Pawn* OwnerToSet)
     // Two objects of every effect of the table (one running, one arriving to extend or stack on
     // it), made now rather than at the first pickup or revive.
     if (Spare.empty() && Configs::Exist())
+    {
+        for (const FEffect& record : Configs::I().AllEffects.Data)
+            PickupReport::PrepareEffect(record.UID);
         for (int copy = 0; copy < 2; ++copy)
             for (const FEffect& record : Configs::I().AllEffects.Data)
                 if (Spare.size() < MaxSpare)
                     if (std::unique_ptr<EffectBase> e = EffectsFactory::GetImplementation(&record))
                         Spare.push_back(std::move(e));
+    }
 }
 
 void EffectsController::Revive()

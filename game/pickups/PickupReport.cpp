@@ -40,6 +40,12 @@ void CountEffect(std::string_view UID)
         m.emplace(std::string(UID), 1);
 }
 
+void PrepareEffect(std::string_view UID)
+{
+    auto& m = Get().EffectsApplied;
+    if (m.find(UID) == m.end()) m.emplace(std::string(UID), 0);
+}
+
 void CountAlive(int Delta)
 {
     Figures& f = Get();
@@ -83,7 +89,7 @@ void Install()
             s["boosts_eaten"] = {{"player", f.BoostsEatenByPlayer}, {"ai", f.BoostsEatenByAI}};
             Engine::Json effects = Engine::Json::object();
             for (const auto& [uid, n] : f.EffectsApplied)
-                effects[uid] = n;
+                if (n != 0) effects[uid] = n;
             s["effects_applied"] = effects;
             s["alive"] = {{"now", f.PickupsAlive}, {"peak", f.PickupsAlivePeak}};
             s["placed"] = {{"food", f.FoodPlaced},

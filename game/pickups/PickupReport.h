@@ -48,6 +48,9 @@ void Install();
 /// A pickup was caught by the worm with this ID (0 is the player's); bFood tells food from boosts.
 void CountCatch(int WormID, bool bFood);
 void CountEffect(std::string_view UID);
+/// An entry of 0 for `UID`, so that counting its first use in play adds no entry (entries of 0 are
+/// left out of the report).
+void PrepareEffect(std::string_view UID);
 /// A pickup became visible (+1) or went back to its pool (-1).
 void CountAlive(int Delta);
 /// One AI worm's life, from its (re)spawn to its death, in seconds.
