@@ -116,8 +116,11 @@ struct Physics2DState
             {
                 const Collider2D* next = list[i + AheadRecords];
                 const char* object = reinterpret_cast<const char*>(&next->GetGameObject().GetTransform());
-                __builtin_prefetch(object - 16); // the object's layer sits just before its transform
-                __builtin_prefetch(object + 48);
+                // The object's layer sits just before its transform; the parent link, stamp, position
+                // and scale fill the transform's first 64 bytes. Three lines at most.
+                __builtin_prefetch(object - 8);
+                __builtin_prefetch(object + 28);
+                __builtin_prefetch(object + 63);
                 srv.Prefetch(next->Handle);
             }
             list[i]->SyncIfChanged();

@@ -54,9 +54,6 @@ void Pawn::OnCreate()
     if (!PCatcher) Log::Error("Unable to find Pickup Catcher Component for the Worm!", go.GetName());
     if (!PIndications)
         Log::Error("Unable to find WormPlayerIndications Component for the Worm!", go.GetName());
-    // Room for a long worm up front, so growing in play rarely moves the list.
-    Body.reserve(128);
-    Chain.Links.reserve(129);
     Effects = go.GetComponent<EffectsController>();
     if (!Effects) Log::Error("Unable to find Effects Component for the Worm!", go.GetName());
 }
@@ -97,8 +94,11 @@ void Pawn::BeginPlay(PawnController* ControllerToSet)
     if (WormPlayerIndications* ind = PIndications.Get())
         ind->BeginPlay(dynamic_cast<PlayerController*>(ControllerToSet) != nullptr, this);
     if (EffectsController* fx = Effects.Get()) fx->BeginPlay(this);
-    Body.reserve(IgnoreRoom(Points()));
-    Chain.Links.reserve(Body.capacity() + 1);
+    // The body and the follow chain get room for the longest worm, so that growing in play never
+    // moves them.
+    const std::size_t room = IgnoreRoom(Points());
+    Body.reserve(room);
+    Chain.Links.reserve(room + 1);
     if (Body.empty())
     {
         LastPartIndex = -1;
