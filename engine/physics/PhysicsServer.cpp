@@ -505,6 +505,8 @@ void PhysicsServer::Reserve(std::size_t colliders)
     S->Slots.reserve(colliders);
     S->Dirty.reserve(colliders);
     S->Pairs.Reserve(colliders);
+    S->Ignores.Reserve(colliders);
+    S->Queue.reserve(colliders);
 }
 
 ColliderId PhysicsServer::Create(const ColliderDesc& desc)

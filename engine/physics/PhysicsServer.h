@@ -150,7 +150,8 @@ public:
     PhysicsServer(const PhysicsServer&) = delete;
     PhysicsServer& operator=(const PhysicsServer&) = delete;
 
-    /// Makes room for `colliders` colliders so that creating that many allocates no more.
+    /// Makes room for `colliders` colliders, and as many pairs, ignored pairs and queued contact
+    /// events, so that creating that many allocates no more.
     void Reserve(std::size_t colliders);
 
     // ---- Lifetime -------------------------------------------------------------------------
