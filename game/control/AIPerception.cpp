@@ -58,11 +58,12 @@ void AIPerception::OnCreate()
     WormBodyLayer = Physics2D::NameToLayer("WormBody");
     WormHeadLayer = Physics2D::NameToLayer("WormHead");
     PickupLayerIndex = Physics2D::NameToLayer("Pickups");
-    for (int layer : {BorderLayer, WormHeadLayer, PickupLayerIndex})
+    for (int layer : {BorderLayer, WormHeadLayer})
         if (layer >= 0 && layer < LayerCount)
             ObjectsInSight[static_cast<std::size_t>(layer)].reserve(SightRoom);
-    if (WormBodyLayer >= 0 && WormBodyLayer < LayerCount)
-        ObjectsInSight[static_cast<std::size_t>(WormBodyLayer)].reserve(CrowdRoom);
+    for (int layer : {WormBodyLayer, PickupLayerIndex})
+        if (layer >= 0 && layer < LayerCount)
+            ObjectsInSight[static_cast<std::size_t>(layer)].reserve(CrowdRoom);
 }
 
 void AIPerception::BeginPlay(AIController* Controller)

@@ -74,8 +74,8 @@ private:
     /// before). The lists of the four layers the worm asks about get their room at creation.
     mutable std::array<std::vector<Engine::Ref<Engine::GameObject>>, Engine::LayerCount> ObjectsInSight;
     mutable std::array<bool, Engine::LayerCount> bLayerSeen{};
-    /// Objects the lists have room for from creation on: SightRoom for borders, heads and pickups,
-    /// CrowdRoom for body segments (a crowd in sight) and the scratch.
+    /// Objects the lists have room for from creation on: SightRoom for borders and heads, CrowdRoom
+    /// for body segments and pickups (a crowd or a field of pickups in sight) and the scratch.
     static constexpr std::size_t SightRoom = 128, CrowdRoom = 256;
     /// Scratch of Look, kept so that steady play never allocates.
     mutable std::vector<Engine::Collider2D*> Seen;
