@@ -172,17 +172,22 @@ std::function<void(Tarsel::Configs&)> FixedWorms(int worms, int perWorm)
     };
 }
 
-void BM_MatchFrame(benchmark::State& state)
+/// Starts the arena of range(0) segments in worms of range(1), grown to the shipped density; marks the
+/// benchmark as failed when it cannot be built.
+bool StartGrownArena(benchmark::State& state)
 {
     const int segments = static_cast<int>(state.range(0));
     const int perWorm = static_cast<int>(state.range(1));
     const int worms = std::max(1, segments / perWorm);
     const float side = ShippedArenaSide * std::sqrt(static_cast<float>(segments) / ShippedSegments);
-    if (!StartArena(FixedWorms(worms, perWorm), side, worms, 5.0f))
-    {
-        state.SkipWithError("the arena could not be built");
-        return;
-    }
+    if (StartArena(FixedWorms(worms, perWorm), side, worms, 5.0f)) return true;
+    state.SkipWithError("the arena could not be built");
+    return false;
+}
+
+void BM_MatchFrame(benchmark::State& state)
+{
+    if (!StartGrownArena(state)) return;
     RunFrames(state);
     Finish();
 }
@@ -203,15 +208,7 @@ void BM_MatchFrame_Crowded(benchmark::State& state)
 /// BM_MatchFrame with as many segments, after the same warm-up. Counter "ns/seg" as there.
 void BM_WormFollow(benchmark::State& state)
 {
-    const int segments = static_cast<int>(state.range(0));
-    const int perWorm = static_cast<int>(state.range(1));
-    const int worms = std::max(1, segments / perWorm);
-    const float side = ShippedArenaSide * std::sqrt(static_cast<float>(segments) / ShippedSegments);
-    if (!StartArena(FixedWorms(worms, perWorm), side, worms, 5.0f))
-    {
-        state.SkipWithError("the arena could not be built");
-        return;
-    }
+    if (!StartGrownArena(state)) return;
     std::vector<Tarsel::Pawn*> pawns;
     for (const auto& c : Tarsel::Playground::I().TarselState->AllControllers)
         if (c && c->MyPawn) pawns.push_back(c->MyPawn.Get());
