@@ -83,18 +83,10 @@ protected:
         MakeConfigs(
             [](Configs& c)
             {
-                c.AllEffects.Data = TarselTest::TestEffects();
-                c.AllEffects.OnLoaded();
+                UseTestEffects(c, true);
                 c.PlayConfig.TarselAmount = 4;
-                c.ShopSettings.ShopItems = {Item("1"), Item("12")};
+                c.ShopSettings.ShopItems = {SkinItem("1"), SkinItem("12")};
             });
-    }
-    static ShopItemData Item(const char* uid)
-    {
-        ShopItemData d;
-        d.UID = uid;
-        d.ItemWithPrice = Pelorin::ItemWithPrice("Skin", uid, 1);
-        return d;
     }
     /// Frames as the main loop runs them: the autopilot acts, the world steps, the frame's input ends.
     void Play(float seconds)

@@ -21,13 +21,9 @@ protected:
         MakeConfigs(
             [](Configs& c)
             {
-                c.AllEffects.Data = TarselTest::TestEffects();
-                c.AllEffects.OnLoaded();
+                UseTestEffects(c, true);
                 c.PlayConfig.TarselAmount = 3;
-                ShopItemData d;
-                d.UID = "1";
-                d.ItemWithPrice = Pelorin::ItemWithPrice("Skin", "1", 1);
-                c.ShopSettings.ShopItems = {d};
+                c.ShopSettings.ShopItems = {SkinItem("1")};
             });
         ASSERT_NE(LoadArena(), nullptr);
         Step(90); // the loading overlay is gone

@@ -20,13 +20,9 @@ protected:
         MakeConfigs(
             [](Configs& c)
             {
-                c.AllEffects.Data = TarselTest::TestEffects();
-                c.AllEffects.OnLoaded();
+                UseTestEffects(c, true);
                 c.PlayConfig.TarselAmount = 8;
-                ShopItemData d;
-                d.UID = "1";
-                d.ItemWithPrice = Pelorin::ItemWithPrice("Skin", "1", 1);
-                c.ShopSettings.ShopItems = {d};
+                c.ShopSettings.ShopItems = {SkinItem("1")};
             });
     }
     /// Distance from `from` along `dir` to the inner face of the nearest wall.

@@ -21,15 +21,10 @@ protected:
         MakeConfigs(
             [](Configs& c)
             {
-                c.AllEffects.Data = TarselTest::TestEffects();
-                c.AllEffects.Data.erase(c.AllEffects.Data.begin()); // no spawn invulnerability
-                c.AllEffects.OnLoaded();
+                UseTestEffects(c, false);
                 c.PlayConfig.TarselAmount = 4;
                 c.PlayConfig.InitialRoomScoreRange = {200, 201};
-                ShopItemData d;
-                d.UID = "1";
-                d.ItemWithPrice = Pelorin::ItemWithPrice("Skin", "1", 1);
-                c.ShopSettings.ShopItems = {d};
+                c.ShopSettings.ShopItems = {SkinItem("1")};
             });
     }
     Pawn* Worm(int id) { return Playground::I().TarselState->GetController(id)->MyPawn.Get(); }

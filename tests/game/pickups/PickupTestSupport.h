@@ -62,16 +62,28 @@ protected:
         Tarsel::PickupReport::Reset();
     }
 
+    /// Gives `c` the test effects; spawn invulnerability (the first record) off unless asked.
+    static void UseTestEffects(Tarsel::Configs& c, bool bSpawnInvulnerability)
+    {
+        c.AllEffects.Data = TestEffects();
+        if (!bSpawnInvulnerability) c.AllEffects.Data.erase(c.AllEffects.Data.begin());
+        c.AllEffects.OnLoaded();
+    }
+
+    /// A shop entry for the skin `uid` at a price of 1.
+    static Tarsel::ShopItemData SkinItem(const char* uid)
+    {
+        Tarsel::ShopItemData d;
+        d.UID = uid;
+        d.ItemWithPrice = Pelorin::ItemWithPrice("Skin", uid, 1);
+        return d;
+    }
+
     /// The configuration holder with the test effects; spawn invulnerability off unless asked.
     Tarsel::Configs* MakeEffectConfigs(bool bSpawnInvulnerability = false)
     {
-        return MakeConfigs(
-            [bSpawnInvulnerability](Tarsel::Configs& c)
-            {
-                c.AllEffects.Data = TestEffects();
-                if (!bSpawnInvulnerability) c.AllEffects.Data.erase(c.AllEffects.Data.begin());
-                c.AllEffects.OnLoaded();
-            });
+        return MakeConfigs([bSpawnInvulnerability](Tarsel::Configs& c)
+                           { UseTestEffects(c, bSpawnInvulnerability); });
     }
 
     /// The worm pools and the pickup pools (LIMIT, as in the arena).
