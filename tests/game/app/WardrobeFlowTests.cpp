@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "engine/components/Rendering.h"
@@ -42,6 +43,30 @@ protected:
         StepSeconds(0.8f);
     }
     int Soft() { return RootUser().Inv->GetUserItem("Resource", "SOFT")->Amount; }
+    /// Advertisements that load in 0.2 s and reward after 2 s, with the reachability check refused at
+    /// once by a port nobody listens on; TearDown puts both settings back.
+    void UseQuickAdsOffline()
+    {
+        AdsSettings ads;
+        ads.LoadDelaySeconds = 0.2f;
+        ads.RewardedSeconds = 2;
+        AdsSettings::Set(ads);
+        SavedFramework = Pelorin::FrameworkSettings::Get();
+        Pelorin::FrameworkSettings fs = *SavedFramework;
+        fs.PingUrl = "http://127.0.0.1:" + std::to_string(TestNet::UnusedPort()) + "/";
+        Pelorin::FrameworkSettings::Set(fs);
+    }
+    void TearDown() override
+    {
+        if (SavedFramework)
+        {
+            Http::AbortAll();
+            AdsSettings::Set(AdsSettings{});
+            Pelorin::FrameworkSettings::Set(*SavedFramework);
+        }
+        TarselTest::AppTest::TearDown();
+    }
+    std::optional<Pelorin::FrameworkSettings> SavedFramework;
     /// The rewarded card opens once the reachability check has answered (in real time).
     void WaitForCard(const UIAdCard& card)
     {
@@ -112,15 +137,7 @@ TEST_F(WardrobeFlow, BoughtSkinIsWornInTheLobbyAndTheNextMatchAndSurvivesARestar
 
 TEST_F(WardrobeFlow, ShopTileGrantsItsRewardAfterAWatchedAdvertisementOnly)
 {
-    AdsSettings ads;
-    ads.LoadDelaySeconds = 0.2f;
-    ads.RewardedSeconds = 2;
-    AdsSettings::Set(ads);
-    // The reachability check is refused at once by a port nobody listens on.
-    const Pelorin::FrameworkSettings saved = Pelorin::FrameworkSettings::Get();
-    Pelorin::FrameworkSettings fs = saved;
-    fs.PingUrl = "http://127.0.0.1:" + std::to_string(TestNet::UnusedPort()) + "/";
-    Pelorin::FrameworkSettings::Set(fs);
+    UseQuickAdsOffline();
     ToLobby();
     Tap(*Lobby().ShopButton);
     StepSeconds(0.7f);
@@ -152,9 +169,6 @@ TEST_F(WardrobeFlow, ShopTileGrantsItsRewardAfterAWatchedAdvertisementOnly)
     EXPECT_EQ(Soft(), 400);
     EXPECT_TRUE(coins.GetComponent<Button>()->IsInteractable());
     EXPECT_EQ(ShopReport::Get().AdOffersGranted.back(), "shop_coins");
-    Http::AbortAll();
-    AdsSettings::Set(AdsSettings{});
-    Pelorin::FrameworkSettings::Set(saved);
 }
 
 TEST_F(WardrobeFlow, AutopilotBuysTheCheapestAffordableSkinThenPlays)
@@ -185,14 +199,7 @@ TEST_F(WardrobeFlow, AutopilotBuysTheCheapestAffordableSkinThenPlays)
 
 TEST_F(WardrobeFlow, AutopilotShortOfCoinsTakesTheCoinOfferThenBuys)
 {
-    AdsSettings ads;
-    ads.LoadDelaySeconds = 0.2f;
-    ads.RewardedSeconds = 2;
-    AdsSettings::Set(ads);
-    const Pelorin::FrameworkSettings saved = Pelorin::FrameworkSettings::Get();
-    Pelorin::FrameworkSettings fs = saved;
-    fs.PingUrl = "http://127.0.0.1:" + std::to_string(TestNet::UnusedPort()) + "/";
-    Pelorin::FrameworkSettings::Set(fs);
+    UseQuickAdsOffline();
     ToLobby();
     RootUser().Inv->Add(Pelorin::Item("Resource", "SOFT", 100), true); // 350: short of the 500 of skin 2
     ShopReport::Get() = {};
@@ -209,7 +216,4 @@ TEST_F(WardrobeFlow, AutopilotShortOfCoinsTakesTheCoinOfferThenBuys)
     EXPECT_EQ(ShopReport::Get().AdOffersGranted, (std::vector<std::string>{"shop_coins"}));
     EXPECT_EQ(ShopReport::Get().SkinsBought, (std::vector<std::string>{"2 for 500 SOFT"}));
     EXPECT_NE(Scenes::ActiveName(), "Lobby") << "then it plays";
-    Http::AbortAll();
-    AdsSettings::Set(AdsSettings{});
-    Pelorin::FrameworkSettings::Set(saved);
 }
