@@ -238,27 +238,23 @@ void Collider2D::SyncTransform()
     const Transform& t = GetTransform();
     PushedStamp = t.WorldChangeStamp();
     srv.SetTransform(Handle, t.Position().XY(), TurnsWithObject() ? t.ZAngle() : 0.0f, ScaleXY(t));
-    int layer = GetGameObject().Layer();
-    if (layer != PushedLayer)
-    {
-        srv.SetLayer(Handle, layer);
-        PushedLayer = layer;
-    }
+    PushLayer();
+}
+
+void Collider2D::PushLayer()
+{
+    const int layer = GetGameObject().Layer();
+    if (layer == PushedLayer || !Handle.Generation) return;
+    Physics2DState::Get().Server->SetLayer(Handle, layer);
+    PushedLayer = layer;
 }
 
 void Collider2D::SyncIfChanged()
 {
     if (GetGameObject().GetTransform().WorldChangeStamp() != PushedStamp)
-    {
         SyncTransform();
-        return;
-    }
-    int layer = GetGameObject().Layer();
-    if (layer != PushedLayer && Handle.Generation)
-    {
-        Physics2DState::Get().Server->SetLayer(Handle, layer);
-        PushedLayer = layer;
-    }
+    else
+        PushLayer();
 }
 
 void CircleCollider2D::SetRadius(float r)

@@ -46,6 +46,8 @@ protected:
     /// False when the object's rotation cannot change the shape (a centred circle), so the sync
     /// pushes no angle and never turns the rotation back into one.
     virtual bool TurnsWithObject() const { return true; }
+    /// Pushes the object's layer when it differs from the one the server has.
+    void PushLayer();
     Vec2 OffsetValue{};
     ColliderId Handle{};
     int PushedLayer = -1;
