@@ -268,8 +268,12 @@ void World::OnAttached(Component* c)
         const bool known = c->OverridesOf && typeid(*c) == *c->OverridesOf;
         c->bRunsUpdate = !known || c->bClassUpdates;
         c->bRunsLateUpdate = !known || c->bClassLateUpdates;
-        c->UpdateSlot = static_cast<int>(P->Updatables.size());
-        P->Updatables.push_back(c);
+        // A component of a class with neither pass is never called, so the passes need not visit it.
+        if (c->bRunsUpdate || c->bRunsLateUpdate)
+        {
+            c->UpdateSlot = static_cast<int>(P->Updatables.size());
+            P->Updatables.push_back(c);
+        }
     }
     if (InCreationScope())
         P->PendingCreate.emplace_back(c);
