@@ -95,7 +95,8 @@ public:
     bool bInStartQueue = false;
     /// False for components with no per-frame work; they stay out of the update lists.
     bool bReceivesUpdate = true;
-    int UpdateSlot = -1;
+    int UpdateSlot = -1;     ///< place in the world's update list, or -1
+    int LateUpdateSlot = -1; ///< place in the world's late-update list, or -1
     /// Routines started on this component whose frames are not released yet; stopping the
     /// routines of a component without any costs nothing.
     int LiveRoutines = 0;

@@ -52,7 +52,10 @@ struct DestroyRec
 
 struct World::Impl
 {
+    /// Components whose class updates, and those whose class late-updates, in the order they were
+    /// attached. Each pass walks only its own list.
     std::vector<Component*> Updatables;
+    std::vector<Component*> LateUpdatables;
     bool bUpdatablesHoles = false;
     std::vector<Ref<Component>> StartQueue;
     std::vector<Ref<Component>> PendingCreate;
@@ -130,6 +133,7 @@ void World::Reset()
     w.P->PendingCreate.clear();
     w.P->DestroyQueue.clear();
     w.P->Updatables.clear();
+    w.P->LateUpdatables.clear();
     w.Objects.clear();
     w.P->Graveyard.clear();
     w.P->ActiveScene.clear();
@@ -150,6 +154,23 @@ int World::ObjectCount() const
 }
 
 // ---------------------------------------------------------------- 2. frame
+
+// The components of a pass live apart on the heap, and the pass reads each one's flags and its
+// object's before calling it: those a few places ahead are fetched early so the waits overlap.
+// Always inlined: a call the compiler sees doing nothing but prefetches may be dropped as pure.
+[[gnu::always_inline]] inline void World::PrefetchPassEntry(Component* const* list, size_t i, size_t n)
+{
+    constexpr size_t AheadComponent = 8, AheadObject = 4;
+    if (i + AheadComponent < n)
+        if (const Component* later = list[i + AheadComponent])
+        {
+            // The flags may straddle two lines.
+            __builtin_prefetch(&later->bStarted);
+            __builtin_prefetch(&later->bRunsLateUpdate);
+        }
+    if (i + AheadObject < n)
+        if (const Component* next = list[i + AheadObject]) __builtin_prefetch(&next->Owner->bActiveInHierarchy);
+}
 
 void World::Step(float realDelta)
 {
@@ -178,19 +199,21 @@ void World::Step(float realDelta)
     const size_t n = P->Updatables.size();
     for (size_t i = 0; i < n; ++i)
     {
+        PrefetchPassEntry(P->Updatables.data(), i, n);
         Component* c = P->Updatables[i];
-        if (c && c->bRunsUpdate && c->bStarted && c->IsActiveAndEnabled()) c->OnUpdate();
+        if (c && c->bStarted && c->IsActiveAndEnabled()) c->OnUpdate();
     }
 
     RunRoutines();
     RunInvokes();
     RunHooks(P->Hooks[static_cast<int>(Phase::AfterRoutines)]);
 
-    const size_t m = P->Updatables.size();
+    const size_t m = P->LateUpdatables.size();
     for (size_t i = 0; i < m; ++i)
     {
-        Component* c = P->Updatables[i];
-        if (c && c->bRunsLateUpdate && c->bStarted && c->IsActiveAndEnabled()) c->OnLateUpdate();
+        PrefetchPassEntry(P->LateUpdatables.data(), i, m);
+        Component* c = P->LateUpdatables[i];
+        if (c && c->bStarted && c->IsActiveAndEnabled()) c->OnLateUpdate();
     }
     RunHooks(P->Hooks[static_cast<int>(Phase::AfterLateUpdate)]);
 
@@ -241,6 +264,9 @@ void World::CompactRegistry()
         std::erase(P->Updatables, nullptr);
         for (size_t i = 0; i < P->Updatables.size(); ++i)
             P->Updatables[i]->UpdateSlot = static_cast<int>(i);
+        std::erase(P->LateUpdatables, nullptr);
+        for (size_t i = 0; i < P->LateUpdatables.size(); ++i)
+            P->LateUpdatables[i]->LateUpdateSlot = static_cast<int>(i);
         P->bUpdatablesHoles = false;
     }
     std::erase_if(P->Invokes, [](const InvokeRec& r) { return r.bCancelled; });
@@ -268,11 +294,16 @@ void World::OnAttached(Component* c)
         const bool known = c->OverridesOf && typeid(*c) == *c->OverridesOf;
         c->bRunsUpdate = !known || c->bClassUpdates;
         c->bRunsLateUpdate = !known || c->bClassLateUpdates;
-        // A component of a class with neither pass is never called, so the passes need not visit it.
-        if (c->bRunsUpdate || c->bRunsLateUpdate)
+        // A pass visits only the components whose class has something to do in it.
+        if (c->bRunsUpdate)
         {
             c->UpdateSlot = static_cast<int>(P->Updatables.size());
             P->Updatables.push_back(c);
+        }
+        if (c->bRunsLateUpdate)
+        {
+            c->LateUpdateSlot = static_cast<int>(P->LateUpdatables.size());
+            P->LateUpdatables.push_back(c);
         }
     }
     if (InCreationScope())
@@ -466,13 +497,17 @@ void World::FinishComponent(Component* c)
     if (c->bCreated) c->OnDestroy();
     StopRoutinesOf(c);
     CancelInvoke(c, {}, true);
-    if (c->UpdateSlot >= 0 && static_cast<size_t>(c->UpdateSlot) < P->Updatables.size() &&
-        P->Updatables[c->UpdateSlot] == c)
+    auto leave = [this](std::vector<Component*>& list, int& slot, Component* c)
     {
-        P->Updatables[c->UpdateSlot] = nullptr;
-        P->bUpdatablesHoles = true;
-    }
-    c->UpdateSlot = -1;
+        if (slot >= 0 && static_cast<size_t>(slot) < list.size() && list[static_cast<size_t>(slot)] == c)
+        {
+            list[static_cast<size_t>(slot)] = nullptr;
+            P->bUpdatablesHoles = true;
+        }
+        slot = -1;
+    };
+    leave(P->Updatables, c->UpdateSlot, c);
+    leave(P->LateUpdatables, c->LateUpdateSlot, c);
 }
 
 void World::DestroyComponentNow(Component* c)

@@ -104,6 +104,8 @@ private:
     void RunRoutines();
     void RunInvokes();
     void CompactRegistry();
+    /// Starts loading the entries of a pass list a few places after `i` of `n`.
+    static void PrefetchPassEntry(Component* const* list, size_t i, size_t n);
 
     friend class GameObject;
     std::vector<std::unique_ptr<GameObject>> Objects;
