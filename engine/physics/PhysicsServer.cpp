@@ -362,7 +362,10 @@ struct PhysicsServer::State
                 reinserted = true;
             }
         }
-        MarkDirty(slot, reinserted);
+        // Without partners and within its fat box, the collider has no contact that could change,
+        // and a pair with it can only begin at the tree search of a collider that left its own box
+        // (which judges new pairs at once): Step need not look at it.
+        if (reinserted || c.NeedsQuery || !c.Near.empty() || c.Proxy == b2_nullNode) MarkDirty(slot, reinserted);
     }
 
     // ---- Pairs --------------------------------------------------------------------------

@@ -11,7 +11,8 @@
 //
 // How a frame goes
 //   1. Owners push their state (SetTransform, SetRadius, SetEnabled, ...). Only colliders that
-//      moved or changed cost anything at the next Step; static ones are free.
+//      moved or changed cost anything at the next Step, and of those only the ones with broadphase
+//      partners or a new fat box; static ones are free.
 //   2. Step() finds the pairs that began or stopped overlapping and queues contact events.
 //      Nothing is called back during Step.
 //   3. DeliverEvents(fn) hands the queued events to fn in order. fn may call any function of
@@ -135,7 +136,8 @@ struct PhysicsStats
     uint32_t Contacts = 0;   ///< pairs currently in contact
     uint32_t Pairs = 0;      ///< broadphase pairs (fat boxes overlap), a superset of contacts
     uint32_t TreeHeight = 0; ///< height of the tallest per-layer broadphase tree (0 when empty or one leaf)
-    uint32_t MovedLastStep = 0;      ///< colliders re-tested by the last Step (moved or changed)
+    uint32_t MovedLastStep = 0;      ///< colliders re-tested by the last Step (moved or changed, with partners
+                                     ///< or a new fat box)
     uint32_t ReinsertedLastStep = 0; ///< broadphase proxies that left their fat box since the Step before
     uint32_t PendingEvents = 0;      ///< events queued and not yet delivered
 };

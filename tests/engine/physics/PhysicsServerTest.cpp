@@ -500,6 +500,24 @@ TEST_F(PhysicsTest, OnlyChangedCollidersAreRetested)
     EXPECT_EQ(P.Stats().Enabled, 99u);
 }
 
+// A collider alone in its fat box is not re-tested when it moves within it; contacts still begin
+// when another one comes near, and partners are re-tested again.
+TEST_F(PhysicsTest, LoneCollidersMovingInTheirFatBoxAreNotRetested)
+{
+    ColliderId lone = Circle(1, {0, 0});
+    ColliderId far = Circle(2, {20, 0});
+    P.Step();
+    P.SetTransform(lone, {0.01f, 0});
+    P.Step();
+    EXPECT_EQ(P.Stats().MovedLastStep, 0u);
+
+    P.SetTransform(far, {0.8f, 0}); // leaves its box: searches the tree and meets `lone`
+    EXPECT_THAT(StepAndDrain(), ElementsAre("+2/1", "+1/2"));
+    P.SetTransform(lone, {-0.5f, 0}); // within its box, but with a partner now
+    EXPECT_THAT(StepAndDrain(), ElementsAre("-1/2", "-2/1"));
+    EXPECT_EQ(P.Stats().MovedLastStep, 1u);
+}
+
 TEST_F(PhysicsTest, SteadyMotionRarelyLeavesItsFatBox)
 {
     ColliderId mover = Circle(1, {0, 0});
