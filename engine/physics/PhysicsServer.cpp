@@ -215,13 +215,13 @@ uint8_t SideBit(uint32_t self, uint32_t other)
     return self < other ? 1 : 2;
 }
 
-template <typename List> void EraseOne(List& v, uint32_t value)
+template <typename List> void EraseOne(List& v, uint32_t value, PhysicsInternal::BlockStore& store)
 {
     for (std::size_t i = 0; i < v.size(); ++i)
         if (v[i] == value)
         {
             v[i] = v.back();
-            v.pop_back();
+            v.pop_back(store);
             return;
         }
 }
@@ -242,6 +242,9 @@ const char* const DefaultLayerNames[] = {"Default", "Borders", "WormBody", "Worm
 
 struct PhysicsServer::State
 {
+    /// Blocks of the partner and ignore lists that outgrow their records; declared first so that it
+    /// outlives the records pointing into it.
+    PhysicsInternal::BlockStore Blocks;
     std::vector<Collider> Slots;
     std::vector<uint32_t> FreeSlots;
     std::vector<uint32_t> Dirty;
@@ -388,8 +391,8 @@ struct PhysicsServer::State
 
     Pair& AddPair(uint32_t a, uint32_t b)
     {
-        Slots[a].Near.push_back(b);
-        Slots[b].Near.push_back(a);
+        Slots[a].Near.push_back(b, Blocks);
+        Slots[b].Near.push_back(a, Blocks);
         return Pairs.Insert(PairMap<Pair>::Key(a, b), Pair{});
     }
 
@@ -433,8 +436,8 @@ struct PhysicsServer::State
         if (!pair) return;
         End(*pair, a, b);
         Pairs.Erase(key);
-        EraseOne(Slots[a].Near, b);
-        EraseOne(Slots[b].Near, a);
+        EraseOne(Slots[a].Near, b, Blocks);
+        EraseOne(Slots[b].Near, a, Blocks);
     }
 
     void RemoveAllPairs(uint32_t slot)
@@ -510,6 +513,9 @@ void PhysicsServer::Reserve(std::size_t colliders)
     S->Pairs.Reserve(colliders);
     S->Ignores.Reserve(colliders);
     S->Queue.reserve(colliders);
+    // Room for the partner and ignore lists of the colliders that meet crowds at the same time.
+    for (uint32_t capacity = PhysicsInternal::BlockStore::MinCapacity, share = 16; capacity <= 64; capacity *= 2, share *= 4)
+        S->Blocks.Reserve(capacity, colliders / share);
 }
 
 ColliderId PhysicsServer::Create(const ColliderDesc& desc)
@@ -594,10 +600,11 @@ void PhysicsServer::Destroy(ColliderId id)
     Collider& d = S->Slots[slot];
     for (uint32_t other : d.Ignored)
     {
-        EraseOne(S->Slots[other].Ignored, slot);
+        EraseOne(S->Slots[other].Ignored, slot, S->Blocks);
         S->Ignores.Erase(PairMap<uint8_t>::Key(slot, other));
     }
-    d.Ignored.clear();
+    d.Ignored.release(S->Blocks);
+    d.Near.release(S->Blocks);
     d.Alive = false;
     --S->LiveCount;
     // A slot whose generation would wrap is retired rather than reused, so that no id ever
@@ -894,15 +901,15 @@ void PhysicsServer::IgnorePair(ColliderId a, ColliderId b, bool ignore)
     {
         if (S->Ignores.Contains(key)) return;
         S->Ignores.Insert(key, 1);
-        S->Slots[a.Index].Ignored.push_back(b.Index);
-        S->Slots[b.Index].Ignored.push_back(a.Index);
+        S->Slots[a.Index].Ignored.push_back(b.Index, S->Blocks);
+        S->Slots[b.Index].Ignored.push_back(a.Index, S->Blocks);
         S->RemovePair(a.Index, b.Index);
     }
     else
     {
         if (!S->Ignores.Erase(key)) return;
-        EraseOne(S->Slots[a.Index].Ignored, b.Index);
-        EraseOne(S->Slots[b.Index].Ignored, a.Index);
+        EraseOne(S->Slots[a.Index].Ignored, b.Index, S->Blocks);
+        EraseOne(S->Slots[b.Index].Ignored, a.Index, S->Blocks);
         // Fat boxes that overlap already would not be found by a tree search: pair them here.
         if (S->MayPair(a.Index, b.Index) && b2TestOverlap(S->Slots[a.Index].Fat, S->Slots[b.Index].Fat))
         {
@@ -915,12 +922,12 @@ void PhysicsServer::IgnorePair(ColliderId a, ColliderId b, bool ignore)
 
 void PhysicsServer::ReserveIgnores(ColliderId id, std::size_t count)
 {
-    if (Collider* c = S->Get(id, "ReserveIgnores")) c->Ignored.reserve(count);
+    if (Collider* c = S->Get(id, "ReserveIgnores")) c->Ignored.reserve(count, S->Blocks);
 }
 
 void PhysicsServer::ReservePartners(ColliderId id, std::size_t count)
 {
-    if (Collider* c = S->Get(id, "ReservePartners")) c->Near.reserve(count);
+    if (Collider* c = S->Get(id, "ReservePartners")) c->Near.reserve(count, S->Blocks);
 }
 
 bool PhysicsServer::IsPairIgnored(ColliderId a, ColliderId b) const

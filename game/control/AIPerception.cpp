@@ -1,6 +1,7 @@
 #include "game/control/AIPerception.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <iterator>
 
@@ -10,6 +11,37 @@
 namespace Tarsel
 {
 using namespace Engine;
+
+namespace
+{
+/// What one look works with. Looks never overlap (one runs at a time, and nothing they call
+/// looks again), so every worm's perception shares one set, with room for a crowd in sight.
+struct LookScratch
+{
+    static constexpr std::size_t Room = 4096;
+    std::vector<Collider2D*> Seen;
+    std::vector<GameObject*> Fresh;
+    std::vector<GameObject*> Kept; ///< what is in sight now, sorted, each object once
+    std::vector<uint8_t> Taken;    ///< by Kept's index: already placed in Next
+    std::vector<Ref<GameObject>> Next;
+    /// The longest list a look has made so far: lists that must grow grow to it at once.
+    std::size_t Longest = 0;
+
+    LookScratch()
+    {
+        Seen.reserve(Room);
+        Fresh.reserve(Room);
+        Kept.reserve(Room);
+        Taken.reserve(Room);
+        Next.reserve(Room);
+    }
+    static LookScratch& Get()
+    {
+        static LookScratch s;
+        return s;
+    }
+};
+} // namespace
 
 AIPerception::AIPerception(const AIPerception& o)
     : Engine::ComponentT<AIPerception>(o), BorderLayer(o.BorderLayer), WormBodyLayer(o.WormBodyLayer),
@@ -50,10 +82,6 @@ void AIPerception::OnCreate()
     // Sight is asked for, not tracked: the circle takes part in no contacts.
     if (CircleCollider2D* c = MyCollider.Get()) c->SetEnabled(false);
     // Room for a crowded sight up front, so that looking never allocates in play.
-    for (auto* v : {&Fresh, &Kept})
-        v->reserve(CrowdRoom);
-    Seen.reserve(CrowdRoom);
-    Next.reserve(CrowdRoom);
     BorderLayer = Physics2D::NameToLayer("Borders");
     WormBodyLayer = Physics2D::NameToLayer("WormBody");
     WormHeadLayer = Physics2D::NameToLayer("WormHead");
@@ -61,9 +89,11 @@ void AIPerception::OnCreate()
     for (int layer : {BorderLayer, WormHeadLayer})
         if (layer >= 0 && layer < LayerCount)
             ObjectsInSight[static_cast<std::size_t>(layer)].reserve(SightRoom);
+    // A worm made after a crowd was seen starts with room for one.
+    const std::size_t crowd = std::max(CrowdRoom, std::bit_ceil(LookScratch::Get().Longest));
     for (int layer : {WormBodyLayer, PickupLayerIndex})
         if (layer >= 0 && layer < LayerCount)
-            ObjectsInSight[static_cast<std::size_t>(layer)].reserve(CrowdRoom);
+            ObjectsInSight[static_cast<std::size_t>(layer)].reserve(crowd);
 }
 
 void AIPerception::BeginPlay(AIController* Controller)
@@ -115,39 +145,45 @@ void AIPerception::Look(int Layer) const
     const Vec3 scale = t.LossyScale();
     const float radius = circle->Radius() * std::max(std::fabs(scale.X), std::fabs(scale.Y));
     const Vec2 centre = t.Position().XY() + circle->Offset();
-    Physics2D::OverlapCircle(centre, radius, 1u << Layer, Seen);
-    Fresh.clear();
-    for (Collider2D* c : Seen)
-        if (!Physics2D::IsIgnored(circle, c)) Fresh.push_back(&c->GetGameObject());
+    LookScratch& x = LookScratch::Get();
+    Physics2D::OverlapCircle(centre, radius, 1u << Layer, x.Seen);
+    x.Fresh.clear();
+    for (Collider2D* c : x.Seen)
+        if (!Physics2D::IsIgnored(circle, c)) x.Fresh.push_back(&c->GetGameObject());
     auto& list = ObjectsInSight[static_cast<std::size_t>(Layer)];
     if (!bLayerSeen[static_cast<std::size_t>(Layer)])
     {
-        if (Fresh.empty()) return;
+        if (x.Fresh.empty()) return;
         bLayerSeen[static_cast<std::size_t>(Layer)] = true;
     }
     // What stays in sight keeps its place; what came into sight since the last look follows, in
-    // the order the server found it.
-    std::vector<GameObject*>& inside = Fresh;
-    Kept.assign(inside.begin(), inside.end());
-    std::sort(Kept.begin(), Kept.end());
-    Kept.erase(std::unique(Kept.begin(), Kept.end()), Kept.end());
-    Next.clear();
+    // the order the server found it. Each object is placed once.
+    x.Kept.assign(x.Fresh.begin(), x.Fresh.end());
+    std::sort(x.Kept.begin(), x.Kept.end());
+    x.Kept.erase(std::unique(x.Kept.begin(), x.Kept.end()), x.Kept.end());
+    x.Taken.assign(x.Kept.size(), 0);
+    auto take = [&x](GameObject* g)
+    {
+        auto it = std::lower_bound(x.Kept.begin(), x.Kept.end(), g);
+        if (it == x.Kept.end() || *it != g) return false;
+        uint8_t& taken = x.Taken[static_cast<std::size_t>(it - x.Kept.begin())];
+        if (taken) return false;
+        taken = 1;
+        return true;
+    };
+    x.Next.clear();
     for (const Ref<GameObject>& r : list)
-        if (GameObject* g = r.Get(); g && std::binary_search(Kept.begin(), Kept.end(), g))
-        {
-            Next.push_back(r);
-            // Each object once: later copies of it are not kept.
-            Kept.erase(std::lower_bound(Kept.begin(), Kept.end(), g));
-        }
-    for (GameObject* g : inside)
-        if (auto it = std::lower_bound(Kept.begin(), Kept.end(), g); it != Kept.end() && *it == g)
-        {
-            Next.emplace_back(g);
-            Kept.erase(it);
-        }
-    // Moved over rather than swapped, so that each layer's list keeps its own room.
+        if (GameObject* g = r.Get(); g && take(g)) x.Next.push_back(r);
+    for (GameObject* g : x.Fresh)
+        if (take(g)) x.Next.emplace_back(g);
+    // Moved over rather than swapped, so that each layer's list keeps its own room. A list that
+    // must grow grows to the longest any look has made, so that a crowd costs each worm one
+    // allocation at most.
+    x.Longest = std::max(x.Longest, x.Next.size());
+    if (x.Next.size() > list.capacity()) list.reserve(std::bit_ceil(x.Longest));
     list.clear();
-    list.insert(list.end(), std::make_move_iterator(Next.begin()), std::make_move_iterator(Next.end()));
+    list.insert(list.end(), std::make_move_iterator(x.Next.begin()), std::make_move_iterator(x.Next.end()));
+    x.Next.clear();
 }
 
 const std::vector<Ref<GameObject>>* AIPerception::InSight(int Layer) const

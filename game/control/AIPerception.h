@@ -75,13 +75,8 @@ private:
     mutable std::array<std::vector<Engine::Ref<Engine::GameObject>>, Engine::LayerCount> ObjectsInSight;
     mutable std::array<bool, Engine::LayerCount> bLayerSeen{};
     /// Objects the lists have room for from creation on: SightRoom for borders and heads, CrowdRoom
-    /// for body segments and pickups (a crowd or a field of pickups in sight) and the scratch.
+    /// for body segments and pickups (a crowd or a field of pickups in sight).
     static constexpr std::size_t SightRoom = 128, CrowdRoom = 256;
-    /// Scratch of Look, kept so that steady play never allocates.
-    mutable std::vector<Engine::Collider2D*> Seen;
-    mutable std::vector<Engine::GameObject*> Fresh;
-    mutable std::vector<Engine::GameObject*> Kept;
-    mutable std::vector<Engine::Ref<Engine::GameObject>> Next;
 };
 
 } // namespace Tarsel

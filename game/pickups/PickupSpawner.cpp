@@ -222,12 +222,17 @@ void PickupSpawner::SpawnRandomFood()
 
 void PickupSpawner::SpawnFoodOnPoints(std::vector<Vec2> Positions)
 {
-    if (Positions.empty()) return;
+    if (Positions.empty())
+    {
+        GivePointsList(std::move(Positions));
+        return;
+    }
     StartRoutine(SpawnFoodOnPointsRoutine(std::move(Positions)));
 }
 
 std::vector<Vec2> PickupSpawner::TakePointsList()
 {
+    PeakListsInUse = std::max(PeakListsInUse, ++ListsInUse);
     if (SpareLists.empty()) return {};
     std::vector<Vec2> list = std::move(SpareLists.back());
     SpareLists.pop_back();
@@ -289,7 +294,15 @@ Routine PickupSpawner::SpawnFoodOnPointsRoutine(std::vector<Vec2> Positions)
         SpawnFood(2, pos, 1.0f, false);
         co_await Wait::Seconds(0.05f);
     }
-    if (SpareLists.size() < MaxSpareLists) SpareLists.push_back(std::move(Positions));
+    GivePointsList(std::move(Positions));
+}
+
+void PickupSpawner::GivePointsList(std::vector<Vec2>&& List)
+{
+    // As many lists are kept as were ever in use at once, so that a run of deaths costs nothing
+    // the second time.
+    if (ListsInUse > 0) --ListsInUse;
+    if (SpareLists.size() < std::max(MaxSpareLists, PeakListsInUse)) SpareLists.push_back(std::move(List));
 }
 
 Routine PickupSpawner::AheadFoodRoutine()

@@ -127,9 +127,13 @@ private:
     Engine::Vec2 PlayerHeading() const;
     Engine::Vec2 Centre() const;
 
-    /// Footprint lists kept for reuse (at most MaxSpareLists, each with room for SpareListPoints up front).
+    /// Keeps a footprint list for reuse.
+    void GivePointsList(std::vector<Engine::Vec2>&& List);
+    /// Footprint lists kept for reuse: at least MaxSpareLists, or as many as were ever taken and not yet
+    /// given back at once (half of MaxSpareLists get room for SpareListPoints up front).
     std::vector<std::vector<Engine::Vec2>> SpareLists;
     static constexpr std::size_t MaxSpareLists = 16, SpareListPoints = 256;
+    std::size_t ListsInUse = 0, PeakListsInUse = 0;
     /// Broadphase partners the circle has room for from BeginPlay on.
     static constexpr std::size_t SpawnerPartners = 1024;
 

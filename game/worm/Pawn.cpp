@@ -116,12 +116,13 @@ void Pawn::Revive()
     }
     // Room up front (nothing after the first life): the listed colliders ignore every segment of
     // the longest worm; the head and the catcher meet the pickups and segments around the head,
-    // dozens where a worm has just died.
+    // more than a hundred where a worm has just died or worms cross.
     const std::size_t ignoreRoom = IgnoreRoom(Points());
     for (const Ref<Collider2D>& listed : IgnoreSelftBodyColliders)
         Physics2D::ReserveIgnores(listed.Get(), ignoreRoom);
-    if (PawnHead* h = Head.Get()) Physics2D::ReservePartners(h->MyCollider.Get(), 64);
-    if (PickupCatcher* catcher = PCatcher.Get()) Physics2D::ReservePartners(catcher->MyCollider.Get(), 64);
+    constexpr std::size_t HeadPartners = 128;
+    if (PawnHead* h = Head.Get()) Physics2D::ReservePartners(h->MyCollider.Get(), HeadPartners);
+    if (PickupCatcher* catcher = PCatcher.Get()) Physics2D::ReservePartners(catcher->MyCollider.Get(), HeadPartners);
     EnsureTail();
     if (InitialSize >= 1 && InitialSize > LastPartIndex) AddBodyParts(InitialSize - LastPartIndex);
     GatherBodyAtHead();

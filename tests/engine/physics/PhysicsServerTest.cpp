@@ -1,5 +1,6 @@
 // Trigger contacts: begin/end, layers, ignores, delivery while handlers change the world,
 // shapes under transform, queries, and a randomised cross-check against an all-pairs oracle.
+#include "engine/core/HeapCounter.h"
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsServer.h"
 
@@ -516,6 +517,29 @@ TEST_F(PhysicsTest, LoneCollidersMovingInTheirFatBoxAreNotRetested)
     P.SetTransform(lone, {-0.5f, 0}); // within its box, but with a partner now
     EXPECT_THAT(StepAndDrain(), ElementsAre("-1/2", "-2/1"));
     EXPECT_EQ(P.Stats().MovedLastStep, 1u);
+}
+
+// A crowd that moves from collider to collider makes each crowded one outgrow the partners its
+// record holds; the lists share their blocks, so visiting new colliders costs nothing once the first
+// visits made the blocks.
+TEST_F(PhysicsTest, ACrowdVisitingColliderAfterColliderStopsAllocating)
+{
+    if (!HeapCounter::Available()) GTEST_SKIP() << "this build does not count allocations";
+    P.Reserve(512);
+    std::vector<ColliderId> posts, crowd;
+    for (int i = 0; i < 200; ++i) posts.push_back(Circle(1000 + i, {10.0f * float(i), 0}));
+    for (int i = 0; i < 8; ++i) crowd.push_back(Circle(i, {0, 100}, 0.3f));
+    auto visit = [&](int post)
+    {
+        for (int i = 0; i < 8; ++i) P.SetTransform(crowd[i], {10.0f * float(post) + 0.05f * float(i), 0});
+        P.Step();
+        P.DeliverEvents([](const ContactEvent&) {});
+        EXPECT_TRUE(P.IsTouching(posts[post], crowd[7]));
+    };
+    for (int post = 0; post < 10; ++post) visit(post);
+    const uint64_t at = HeapCounter::Count();
+    for (int post = 10; post < 200; ++post) visit(post);
+    EXPECT_EQ(HeapCounter::Count() - at, 0u);
 }
 
 TEST_F(PhysicsTest, SteadyMotionRarelyLeavesItsFatBox)

@@ -2,6 +2,9 @@
 // leaving sight when collected, the own body kept out through the ignore list, borders leaving sight.
 #include "tests/game/pickups/PickupTestSupport.h"
 
+#include <cmath>
+
+#include "engine/core/HeapCounter.h"
 #include "game/worm/PawnBody.h"
 
 using namespace Engine;
@@ -16,13 +19,20 @@ protected:
     {
         PickupTest::SetUp();
         MakeEffectConfigs();
-        MakeAllPools();
+        MakeAllPools(FoodPool);
         Worm = StillWorm<AIController>("BP_AIController", {0, 0, 0}, 1);
         Sight = AIOf(Worm)->Perception.Get();
         Step(2);
     }
     Pawn* Worm = nullptr;
     AIPerception* Sight = nullptr;
+    int FoodPool = 64;
+};
+
+class CrowdedPerception : public Perception
+{
+protected:
+    CrowdedPerception() { FoodPool = 320; }
 };
 } // namespace
 
@@ -114,4 +124,40 @@ TEST_F(Perception, AnExitFromALayerNeverSeenIsLogged)
     Sight->OnTriggerEnd(*stray);
     ASSERT_EQ(Log::CountExact("Something went wrong here! Object in sight! "), 1u);
     EXPECT_EQ(Log::Captured().back().Context, Sight->GetGameObject().GetName());
+}
+
+TEST_F(CrowdedPerception, ACrowdInSightKeepsItsOrderAndIsLookedAtAgainWithoutAllocating)
+{
+    std::vector<GameObject*> placed;
+    for (int i = 0; i < 300; ++i)
+    {
+        const float angle = 0.37f * float(i), r = 6.0f + float(i % 3);
+        PickupItem* food = PlaceFood({r * std::cos(angle), r * std::sin(angle), 0});
+        ASSERT_NE(food, nullptr);
+        placed.push_back(&food->GetGameObject());
+    }
+    Step(2);
+    auto listed = [&]
+    {
+        std::vector<GameObject*> out;
+        for (const Ref<GameObject>& r : *Sight->InSight(Sight->PickupLayerIndex)) out.push_back(r.Get());
+        return out;
+    };
+    const std::vector<GameObject*> before = listed();
+    ASSERT_EQ(before.size(), placed.size()) << "more than the list's first room";
+
+    // Every other one leaves sight; the rest keep their places.
+    for (std::size_t i = 0; i < placed.size(); i += 2) placed[i]->GetTransform().SetPosition({500, 500, 0});
+    Step();
+    std::vector<GameObject*> expected;
+    for (GameObject* g : before)
+        if (g->GetTransform().Position().X < 100) expected.push_back(g);
+    EXPECT_EQ(listed(), expected);
+
+    if (HeapCounter::Available())
+    {
+        const uint64_t at = HeapCounter::Count();
+        for (int i = 0; i < 5; ++i) Sight->InSight(Sight->PickupLayerIndex);
+        EXPECT_EQ(HeapCounter::Count(), at);
+    }
 }
