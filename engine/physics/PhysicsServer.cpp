@@ -368,7 +368,8 @@ struct PhysicsServer::State
         // Without partners and within its fat box, the collider has no contact that could change,
         // and a pair with it can only begin at the tree search of a collider that left its own box
         // (which judges new pairs at once): Step need not look at it.
-        if (reinserted || c.NeedsQuery || !c.Near.empty() || c.Proxy == b2_nullNode) MarkDirty(slot, reinserted);
+        if (reinserted || c.NeedsQuery || !c.Near.empty() || c.Proxy == b2_nullNode)
+            MarkDirty(slot, reinserted);
     }
 
     // ---- Pairs --------------------------------------------------------------------------
@@ -514,7 +515,8 @@ void PhysicsServer::Reserve(std::size_t colliders)
     S->Ignores.Reserve(colliders);
     S->Queue.reserve(colliders);
     // Room for the partner and ignore lists of the colliders that meet crowds at the same time.
-    for (uint32_t capacity = PhysicsInternal::BlockStore::MinCapacity, share = 16; capacity <= 64; capacity *= 2, share *= 4)
+    for (uint32_t capacity = PhysicsInternal::BlockStore::MinCapacity, share = 16; capacity <= 64;
+         capacity *= 2, share *= 4)
         S->Blocks.Reserve(capacity, colliders / share);
 }
 

@@ -136,8 +136,8 @@ struct PhysicsStats
     uint32_t Contacts = 0;   ///< pairs currently in contact
     uint32_t Pairs = 0;      ///< broadphase pairs (fat boxes overlap), a superset of contacts
     uint32_t TreeHeight = 0; ///< height of the tallest per-layer broadphase tree (0 when empty or one leaf)
-    uint32_t MovedLastStep = 0;      ///< colliders re-tested by the last Step (moved or changed, with partners
-                                     ///< or a new fat box)
+    uint32_t MovedLastStep = 0; ///< colliders re-tested by the last Step (moved or changed, with partners
+                                ///< or a new fat box)
     uint32_t ReinsertedLastStep = 0; ///< broadphase proxies that left their fat box since the Step before
     uint32_t PendingEvents = 0;      ///< events queued and not yet delivered
 };

@@ -169,7 +169,8 @@ int World::ObjectCount() const
             __builtin_prefetch(&later->bRunsLateUpdate);
         }
     if (i + AheadObject < n)
-        if (const Component* next = list[i + AheadObject]) __builtin_prefetch(&next->Owner->bActiveInHierarchy);
+        if (const Component* next = list[i + AheadObject])
+            __builtin_prefetch(&next->Owner->bActiveInHierarchy);
 }
 
 void World::Step(float realDelta)

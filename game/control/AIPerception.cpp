@@ -92,8 +92,7 @@ void AIPerception::OnCreate()
     // A worm made after a crowd was seen starts with room for one.
     const std::size_t crowd = std::max(CrowdRoom, std::bit_ceil(LookScratch::Get().Longest));
     for (int layer : {WormBodyLayer, PickupLayerIndex})
-        if (layer >= 0 && layer < LayerCount)
-            ObjectsInSight[static_cast<std::size_t>(layer)].reserve(crowd);
+        if (layer >= 0 && layer < LayerCount) ObjectsInSight[static_cast<std::size_t>(layer)].reserve(crowd);
 }
 
 void AIPerception::BeginPlay(AIController* Controller)

@@ -122,7 +122,8 @@ void Pawn::Revive()
         Physics2D::ReserveIgnores(listed.Get(), ignoreRoom);
     constexpr std::size_t HeadPartners = 128;
     if (PawnHead* h = Head.Get()) Physics2D::ReservePartners(h->MyCollider.Get(), HeadPartners);
-    if (PickupCatcher* catcher = PCatcher.Get()) Physics2D::ReservePartners(catcher->MyCollider.Get(), HeadPartners);
+    if (PickupCatcher* catcher = PCatcher.Get())
+        Physics2D::ReservePartners(catcher->MyCollider.Get(), HeadPartners);
     EnsureTail();
     if (InitialSize >= 1 && InitialSize > LastPartIndex) AddBodyParts(InitialSize - LastPartIndex);
     GatherBodyAtHead();

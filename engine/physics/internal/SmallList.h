@@ -57,13 +57,17 @@ public:
     std::size_t FreeBlocks(uint32_t capacity) const { return Free[ClassOf(capacity)].size(); }
 
 private:
-    static std::size_t ClassOf(uint32_t capacity) { return static_cast<std::size_t>(std::countr_zero(capacity)); }
+    static std::size_t ClassOf(uint32_t capacity)
+    {
+        return static_cast<std::size_t>(std::countr_zero(capacity));
+    }
     uint32_t* Make(uint32_t capacity)
     {
         Owned.push_back(std::make_unique<uint32_t[]>(capacity));
         // A block given back never needs room the free list lacks; the room grows in steps.
         auto& free = Free[ClassOf(capacity)];
-        if (++Made[ClassOf(capacity)] > free.capacity()) free.reserve(std::max<std::size_t>(16, 2 * free.capacity()));
+        if (++Made[ClassOf(capacity)] > free.capacity())
+            free.reserve(std::max<std::size_t>(16, 2 * free.capacity()));
         return Owned.back().get();
     }
 

@@ -1,8 +1,8 @@
 // Trigger contacts: begin/end, layers, ignores, delivery while handlers change the world,
 // shapes under transform, queries, and a randomised cross-check against an all-pairs oracle.
+#include "engine/physics/PhysicsServer.h"
 #include "engine/core/HeapCounter.h"
 #include "engine/core/Log.h"
-#include "engine/physics/PhysicsServer.h"
 
 #include <box2d/box2d.h>
 #include <gmock/gmock.h>
@@ -527,18 +527,23 @@ TEST_F(PhysicsTest, ACrowdVisitingColliderAfterColliderStopsAllocating)
     if (!HeapCounter::Available()) GTEST_SKIP() << "this build does not count allocations";
     P.Reserve(512);
     std::vector<ColliderId> posts, crowd;
-    for (int i = 0; i < 200; ++i) posts.push_back(Circle(1000 + i, {10.0f * float(i), 0}));
-    for (int i = 0; i < 8; ++i) crowd.push_back(Circle(i, {0, 100}, 0.3f));
+    for (int i = 0; i < 200; ++i)
+        posts.push_back(Circle(1000 + i, {10.0f * float(i), 0}));
+    for (int i = 0; i < 8; ++i)
+        crowd.push_back(Circle(i, {0, 100}, 0.3f));
     auto visit = [&](int post)
     {
-        for (int i = 0; i < 8; ++i) P.SetTransform(crowd[i], {10.0f * float(post) + 0.05f * float(i), 0});
+        for (int i = 0; i < 8; ++i)
+            P.SetTransform(crowd[i], {10.0f * float(post) + 0.05f * float(i), 0});
         P.Step();
         P.DeliverEvents([](const ContactEvent&) {});
         EXPECT_TRUE(P.IsTouching(posts[post], crowd[7]));
     };
-    for (int post = 0; post < 10; ++post) visit(post);
+    for (int post = 0; post < 10; ++post)
+        visit(post);
     const uint64_t at = HeapCounter::Count();
-    for (int post = 10; post < 200; ++post) visit(post);
+    for (int post = 10; post < 200; ++post)
+        visit(post);
     EXPECT_EQ(HeapCounter::Count() - at, 0u);
 }
 

@@ -140,14 +140,16 @@ TEST_F(CrowdedPerception, ACrowdInSightKeepsItsOrderAndIsLookedAtAgainWithoutAll
     auto listed = [&]
     {
         std::vector<GameObject*> out;
-        for (const Ref<GameObject>& r : *Sight->InSight(Sight->PickupLayerIndex)) out.push_back(r.Get());
+        for (const Ref<GameObject>& r : *Sight->InSight(Sight->PickupLayerIndex))
+            out.push_back(r.Get());
         return out;
     };
     const std::vector<GameObject*> before = listed();
     ASSERT_EQ(before.size(), placed.size()) << "more than the list's first room";
 
     // Every other one leaves sight; the rest keep their places.
-    for (std::size_t i = 0; i < placed.size(); i += 2) placed[i]->GetTransform().SetPosition({500, 500, 0});
+    for (std::size_t i = 0; i < placed.size(); i += 2)
+        placed[i]->GetTransform().SetPosition({500, 500, 0});
     Step();
     std::vector<GameObject*> expected;
     for (GameObject* g : before)
@@ -157,7 +159,8 @@ TEST_F(CrowdedPerception, ACrowdInSightKeepsItsOrderAndIsLookedAtAgainWithoutAll
     if (HeapCounter::Available())
     {
         const uint64_t at = HeapCounter::Count();
-        for (int i = 0; i < 5; ++i) Sight->InSight(Sight->PickupLayerIndex);
+        for (int i = 0; i < 5; ++i)
+            Sight->InSight(Sight->PickupLayerIndex);
         EXPECT_EQ(HeapCounter::Count(), at);
     }
 }
