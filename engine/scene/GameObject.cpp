@@ -51,6 +51,7 @@ void GameObject::SetLayer(int layer)
         return;
     }
     LayerIndex = layer;
+    ++LayerChangeCount;
 }
 
 void GameObject::SetLayer(std::string_view layerName)
@@ -62,6 +63,7 @@ void GameObject::SetLayer(std::string_view layerName)
         return;
     }
     LayerIndex = i;
+    ++LayerChangeCount;
 }
 
 void GameObject::SetActive(bool active)

@@ -156,11 +156,12 @@ private:
         Capacity = bigger;
     }
 
-    uint32_t Inline[N] = {};
-    uint32_t* Block = nullptr; ///< not owned: the store's, while the list holds more than N
-    uint32_t Capacity = N;
+    // The count first: "is it empty" reads the list's first bytes only.
     uint32_t Count = 0;
+    uint32_t Capacity = N;
     bool bPinned = false;
+    uint32_t* Block = nullptr; ///< not owned: the store's, while the list holds more than N
+    uint32_t Inline[N] = {};
 };
 
 } // namespace Engine::PhysicsInternal
