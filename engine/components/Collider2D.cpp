@@ -22,7 +22,6 @@ struct Physics2DState
     bool bDelivering = false;
     std::vector<Ref<Component>> Receivers; ///< reused while delivering
     std::vector<ColliderId> Query;
-    uint64_t SyncedLayerChanges = ~uint64_t{0}; ///< GameObject::LayerChanges() at the last SyncAll
 
     static Physics2DState& Get()
     {
@@ -101,10 +100,6 @@ struct Physics2DState
     /// waits for memory overlap.
     void SyncAll()
     {
-        // Layers rarely change: while no object's layer has, the objects' layers are not read.
-        const uint64_t layerChanges = GameObject::LayerChanges();
-        const bool layers = layerChanges != SyncedLayerChanges;
-        SyncedLayerChanges = layerChanges;
         constexpr std::size_t AheadComponent = 16, AheadRecords = 6;
         Collider2D* const* list = Enabled.data();
         const std::size_t n = Enabled.size();
@@ -128,7 +123,7 @@ struct Physics2DState
                 __builtin_prefetch(object + 63);
                 srv.Prefetch(next->Handle);
             }
-            list[i]->SyncIfChanged(layers);
+            list[i]->SyncIfChanged();
         }
     }
 
@@ -236,14 +231,14 @@ float Collider2D::WorldRadius() const
     return Physics2DState::Get().Server->WorldRadius(Handle);
 }
 
-void Collider2D::SyncTransform(bool layers)
+void Collider2D::SyncTransform()
 {
     if (!Handle.Generation) return;
     auto& srv = *Physics2DState::Get().Server;
     const Transform& t = GetTransform();
     PushedStamp = t.WorldChangeStamp();
     srv.SetTransform(Handle, t.Position().XY(), TurnsWithObject() ? t.ZAngle() : 0.0f, ScaleXY(t));
-    if (layers) PushLayer();
+    PushLayer();
 }
 
 void Collider2D::PushLayer()
@@ -254,11 +249,11 @@ void Collider2D::PushLayer()
     PushedLayer = layer;
 }
 
-void Collider2D::SyncIfChanged(bool layers)
+void Collider2D::SyncIfChanged()
 {
     if (GetGameObject().GetTransform().WorldChangeStamp() != PushedStamp)
-        SyncTransform(layers);
-    else if (layers)
+        SyncTransform();
+    else
         PushLayer();
 }
 

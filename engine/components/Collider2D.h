@@ -31,11 +31,10 @@ public:
     Vec2 WorldCenter() const;
     float WorldRadius() const;
     /// Pushes the object's transform to the server at once (placed objects touch at the next step).
-    void SyncTransform() { SyncTransform(true); }
+    void SyncTransform();
     /// Pushes the transform only when it (or an ancestor) changed since the last push, and the layer
-    /// when it changed (`layers` false: no object's layer changed since the last sync of every
-    /// collider); the world calls this for every enabled collider before each step.
-    void SyncIfChanged(bool layers = true);
+    /// when it changed; the world calls this for every enabled collider before each step.
+    void SyncIfChanged();
 
     void OnCreate() override;
     void OnEnable() override;
@@ -49,7 +48,6 @@ protected:
     virtual bool TurnsWithObject() const { return true; }
     /// Pushes the object's layer when it differs from the one the server has.
     void PushLayer();
-    void SyncTransform(bool layers);
     Vec2 OffsetValue{};
     ColliderId Handle{};
     int PushedLayer = -1;

@@ -170,35 +170,29 @@ template <typename F> void QueryTree(const b2DynamicTree& tree, const b2AABB& bo
 
 // ---- State --------------------------------------------------------------------------------
 
-/// A collider's record. Placing a collider that moved writes the first cache line and reads the
-/// second; the partner entries and the rest are read only by the Step of colliders with partners.
-struct alignas(64) Collider
+struct Collider
 {
-    // Line 1: what placing checks and writes.
     uint32_t Generation = 1;
     bool Alive = false;
     bool Enabled = false;
-    bool Dirty = false;      ///< listed for re-testing at the next Step
-    bool NeedsQuery = false; ///< its fat box changed or its filters widened: look for new pairs
-    Vec2 Position;
-    float Angle = 0;
+    bool Dirty = false; ///< listed for re-testing at the next Step
     ShapeKind Shape = ShapeKind::Circle;
     uint8_t Layer = 0;
-    Vec2 Scale{1, 1};
-    WorldShape World;
-    // Line 2: what placing reads; the partner count.
-    b2AABB Fat{}; ///< copy of the proxy's fat box, kept here for locality
-    int32_t Proxy = b2_nullNode;
     float Radius = 0.5f;
     Vec2 Size{1, 1};
     Vec2 Offset;
+    Vec2 Position;
+    float Angle = 0;
+    Vec2 Scale{1, 1};
+    bool NeedsQuery = false; ///< its fat box changed or its filters widened: look for new pairs
+    int32_t Proxy = b2_nullNode;
     uint32_t EvaluatedStep = 0;
+    WorldShape World;
+    b2AABB Fat{};                       ///< copy of the proxy's fat box, kept here for locality
     PhysicsInternal::SmallList<6> Near; ///< partners in a broadphase pair with this one
     uint64_t UserData = 0;
     PhysicsInternal::SmallList<4> Ignored; ///< slots this one never touches
 };
-static_assert(offsetof(Collider, Fat) == 64, "placing a collider touches two lines");
-static_assert(offsetof(Collider, Near) + sizeof(uint32_t) <= 128, "the partner count sits on the second line");
 
 /// Two enabled colliders whose fat boxes overlapped when last looked at and whose filters let
 /// them touch. Only pairs are narrow-phase tested, so a collider moving inside its fat box never

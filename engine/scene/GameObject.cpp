@@ -51,7 +51,6 @@ void GameObject::SetLayer(int layer)
         return;
     }
     LayerIndex = layer;
-    ++LayerChangeCount;
 }
 
 void GameObject::SetLayer(std::string_view layerName)
@@ -63,7 +62,6 @@ void GameObject::SetLayer(std::string_view layerName)
         return;
     }
     LayerIndex = i;
-    ++LayerChangeCount;
 }
 
 void GameObject::SetActive(bool active)

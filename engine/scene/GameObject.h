@@ -37,8 +37,6 @@ public:
     void SetLayer(int layer);
     /// Sets the layer by name; an unknown name logs an error and keeps the layer.
     void SetLayer(std::string_view layerName);
-    /// Counts the layer changes of all objects, so that a loop over many can tell none changed.
-    static uint64_t LayerChanges() { return LayerChangeCount; }
 
     Transform& GetTransform() { return T; }
     const Transform& GetTransform() const { return T; }
@@ -111,12 +109,9 @@ private:
     std::string Name;
     std::string TagName = "Untagged";
     int LayerIndex = 0;
-    static inline uint64_t LayerChangeCount = 0;
     bool bActiveSelf = true;
     bool bActiveInHierarchy = true;
-    /// On a cache line of its own from the start: the parent link, stamp and local values that loops
-    /// over many objects read and write then share one line.
-    alignas(64) Transform T;
+    Transform T;
 };
 
 // Asked every frame by every update and event: inline.

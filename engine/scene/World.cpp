@@ -170,14 +170,7 @@ int World::ObjectCount() const
         }
     if (i + AheadObject < n)
         if (const Component* next = list[i + AheadObject])
-        {
             __builtin_prefetch(&next->Owner->bActiveInHierarchy);
-            // The component's own first lines, which its call reads first.
-            const char* body = reinterpret_cast<const char*>(next);
-            __builtin_prefetch(body + 64);
-            __builtin_prefetch(body + 128);
-            __builtin_prefetch(body + 192);
-        }
 }
 
 void World::Step(float realDelta)

@@ -156,12 +156,11 @@ private:
         Capacity = bigger;
     }
 
-    // The count first: "is it empty" reads the list's first bytes only.
-    uint32_t Count = 0;
-    uint32_t Capacity = N;
-    bool bPinned = false;
-    uint32_t* Block = nullptr; ///< not owned: the store's, while the list holds more than N
     uint32_t Inline[N] = {};
+    uint32_t* Block = nullptr; ///< not owned: the store's, while the list holds more than N
+    uint32_t Capacity = N;
+    uint32_t Count = 0;
+    bool bPinned = false;
 };
 
 } // namespace Engine::PhysicsInternal
