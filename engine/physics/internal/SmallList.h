@@ -54,8 +54,6 @@ public:
             Free[ClassOf(capacity)].push_back(Make(capacity));
     }
 
-    std::size_t FreeBlocks(uint32_t capacity) const { return Free[ClassOf(capacity)].size(); }
-
 private:
     static std::size_t ClassOf(uint32_t capacity)
     {
