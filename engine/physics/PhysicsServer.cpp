@@ -146,6 +146,14 @@ b2AABB Stretched(b2AABB box, Vec2 move)
     return box;
 }
 
+bool TooLoose(const b2AABB& fat, const b2AABB& tight)
+{
+    return tight.lowerBound.x - fat.lowerBound.x > LooseLimit ||
+           tight.lowerBound.y - fat.lowerBound.y > LooseLimit ||
+           fat.upperBound.x - tight.upperBound.x > LooseLimit ||
+           fat.upperBound.y - tight.upperBound.y > LooseLimit;
+}
+
 bool ContainsPoint(const WorldShape& w, Vec2 p)
 {
     if (w.Kind == ShapeKind::Circle) return (p - w.Center).SqrLength() <= w.Radius * w.Radius;
@@ -337,26 +345,9 @@ struct PhysicsServer::State
         bool reinserted = false;
         if (c.Proxy != b2_nullNode)
         {
-            // The same box as Bounds(w), kept in registers: this runs for every moved collider.
-            float ex = w.Radius, ey = w.Radius;
-            if (w.Kind == ShapeKind::Box)
+            const b2AABB tight = Bounds(w);
+            if (!c.Fat.Contains(tight) || TooLoose(c.Fat, tight))
             {
-                const float cs = std::fabs(w.Cos), sn = std::fabs(w.Sin);
-                ex = cs * w.Half.X + sn * w.Half.Y;
-                ey = sn * w.Half.X + cs * w.Half.Y;
-            }
-            const float lx = w.Center.X - ex, ly = w.Center.Y - ey;
-            const float ux = w.Center.X + ex, uy = w.Center.Y + ey;
-            const b2AABB& fat = c.Fat;
-            const bool inside = fat.lowerBound.x <= lx && fat.lowerBound.y <= ly && ux <= fat.upperBound.x &&
-                                uy <= fat.upperBound.y;
-            const bool loose = lx - fat.lowerBound.x > LooseLimit || ly - fat.lowerBound.y > LooseLimit ||
-                               fat.upperBound.x - ux > LooseLimit || fat.upperBound.y - uy > LooseLimit;
-            if (!inside || loose)
-            {
-                b2AABB tight;
-                tight.lowerBound = {lx, ly};
-                tight.upperBound = {ux, uy};
                 b2DynamicTree& tree = Trees[c.Layer];
                 tree.DestroyProxy(c.Proxy);
                 c.Proxy = tree.CreateProxy(Stretched(tight, w.Center - oldCenter), ProxyData(slot));

@@ -100,16 +100,20 @@ public:
     /// Routines started on this component whose frames are not released yet; stopping the
     /// routines of a component without any costs nothing.
     int LiveRoutines = 0;
-    /// Set when the component joins the world: false when its class is known to leave OnUpdate or
-    /// OnLateUpdate empty, so the frame's passes skip the call.
-    bool bRunsUpdate = true;
-    bool bRunsLateUpdate = true;
     /// What ComponentT found for its class: whether a class on the way down to it overrides OnUpdate
     /// and OnLateUpdate, and which class that answer is for (a class derived further without
     /// ComponentT keeps both calls).
     bool bClassUpdates = true;
     bool bClassLateUpdates = true;
     const std::type_info* OverridesOf = nullptr;
+
+    /// Starts loading the flags the frame's passes read before calling the component (they may
+    /// straddle two cache lines). Changes nothing.
+    [[gnu::always_inline]] void PrefetchPassFlags() const
+    {
+        __builtin_prefetch(&bStarted);
+        __builtin_prefetch(&bEnabled);
+    }
 
 private:
     bool bEnabled = true;

@@ -162,12 +162,7 @@ int World::ObjectCount() const
 {
     constexpr size_t AheadComponent = 8, AheadObject = 4;
     if (i + AheadComponent < n)
-        if (const Component* later = list[i + AheadComponent])
-        {
-            // The flags may straddle two lines.
-            __builtin_prefetch(&later->bStarted);
-            __builtin_prefetch(&later->bRunsLateUpdate);
-        }
+        if (const Component* later = list[i + AheadComponent]) later->PrefetchPassFlags();
     if (i + AheadObject < n)
         if (const Component* next = list[i + AheadObject])
             __builtin_prefetch(&next->Owner->bActiveInHierarchy);
@@ -291,17 +286,15 @@ void World::OnAttached(Component* c)
 {
     if (c->bReceivesUpdate)
     {
-        // The class's own answer holds only for an object of exactly that class.
+        // The class's own answer holds only for an object of exactly that class. A pass visits only
+        // the components whose class has something to do in it.
         const bool known = c->OverridesOf && typeid(*c) == *c->OverridesOf;
-        c->bRunsUpdate = !known || c->bClassUpdates;
-        c->bRunsLateUpdate = !known || c->bClassLateUpdates;
-        // A pass visits only the components whose class has something to do in it.
-        if (c->bRunsUpdate)
+        if (!known || c->bClassUpdates)
         {
             c->UpdateSlot = static_cast<int>(P->Updatables.size());
             P->Updatables.push_back(c);
         }
-        if (c->bRunsLateUpdate)
+        if (!known || c->bClassLateUpdates)
         {
             c->LateUpdateSlot = static_cast<int>(P->LateUpdatables.size());
             P->LateUpdatables.push_back(c);

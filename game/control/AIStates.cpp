@@ -81,10 +81,8 @@ void AIStateMoveTo::Tick(float DeltaTime)
         bDone = true;
         return;
     }
-    const Vec3 at = worm->POS();
-    ctr->CurrentMoveDir = (CurrentMoveTo - at).XY().Normalized();
-    // IsOnPoint, with the position just read.
-    if (IsZeroPoint(CurrentMoveTo) || (at - CurrentMoveTo).SqrLength() < OnPointSqrDistance) bDone = true;
+    ctr->CurrentMoveDir = (CurrentMoveTo - worm->POS()).XY().Normalized();
+    if (IsOnPoint()) bDone = true;
 }
 
 void AIStateMoveTo::EndPlay()

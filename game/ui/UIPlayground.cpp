@@ -131,11 +131,7 @@ const Task* UIPlayground::ChooseMatchTask()
 void UIPlayground::Init()
 {
     OffersThisMatch = 0;
-    const Task* task = ChooseMatchTask();
-    if (Tarsel::UITasks* t = UITasks.Get()) t->InitWith(task);
-    if (UIScoresPanel* s = ScoresPanel.Get()) s->Init();
-    if (UIActivatedBoosts* b = EffectsIndications.Get()) b->LoadTableIcons();
-    bInitDone = true;
+    InitTasks(ChooseMatchTask());
 }
 
 void UIPlayground::InitTasks(const Task* TaskToRun)

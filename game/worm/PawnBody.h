@@ -65,11 +65,7 @@ public:
                         Engine::Quat& Facing)
     {
         MoveDir = LeaderPos - Pos;
-        // MoveDir.Normalized(), with the z term left out of the length in the plane, where it adds
-        // nothing: one addition fewer on the path from one segment to the next.
-        const Engine::Vec3 v = MoveDir;
-        const float l = std::sqrt(v.Z == 0 ? v.X * v.X + v.Y * v.Y : v.SqrLength());
-        const Engine::Vec3 dir = l > 1e-5f ? Engine::Vec3{v.X / l, v.Y / l, v.Z / l} : Engine::Vec3{};
+        const Engine::Vec3 dir = MoveDir.Normalized();
         AimPos = LeaderPos - dir * Offset;
         // In the plane the direction's own normalisation is the facing's: no second square root.
         Facing = MoveDir.Z == 0 ? FacingUpUnit(dir.XY()) : FacingUp(MoveDir.XY());
