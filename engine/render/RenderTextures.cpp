@@ -527,8 +527,9 @@ std::string PreloadKey(const std::string& resolved)
 void RenderServer::PreloadImage(const std::string& path)
 {
     // The decoders start here, on the main thread: a worker would otherwise start them while another
-    // one reads the set of started decoders.
-    static const bool decodersStarted = (IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG), true);
+    // one reads the set of started decoders. SDL also detects the processor's features once, unguarded,
+    // on first use: two workers racing there can leave it with none, and then no sound converts.
+    static const bool decodersStarted = (IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG), SDL_HasSSE2(), true);
     (void)decodersStarted;
     Background::Start(PreloadKey(path),
                       [path] { return std::static_pointer_cast<void>(DecodeImageFile(path)); });
