@@ -321,6 +321,10 @@ void PreloadClip(const std::string& path)
     if (path.size() < 4 || path.compare(path.size() - 4, 4, ".wav") != 0) return;
     for (const Clip& c : G.Clips)
         if (c.Path == path) return;
+    // SDL detects the processor's features once, unguarded, on first use: done here on the main
+    // thread, so that workers never race there (a lost race leaves SDL without converters).
+    static const bool featuresKnown = SDL_HasSSE2() || true;
+    (void)featuresKnown;
     const bool mixerOpen = G.bMixerOpen;
     const int opening = MixerChanges;
     Background::Start(PreloadKey(path),
