@@ -11,7 +11,9 @@
 //
 // Counters: ns per frame is the benchmark's time; "ns/seg" is the time per body segment and frame;
 // "allocs/frame" counts heap allocations per frame after warm-up (engine/core/HeapCounter);
-// "deaths/frame" shows how much dying and reviving went on meanwhile; "setup_s" and "setup_frames"
+// "deaths/frame" shows how much dying and reviving went on meanwhile; "colliders" are those in the
+// broadphase, "retested/frame" and "reinserted/frame" the physics step's work (colliders it looked at
+// again, proxies that left their fat box); "setup_s" and "setup_frames"
 // are the wall time and frames from loading the arena to a running match.
 #include <benchmark/benchmark.h>
 
@@ -123,11 +125,15 @@ void RunFrames(benchmark::State& state)
     const int deathsBefore = f.AIDeaths + f.PlayerDeaths;
     const uint64_t allocsBefore = HeapCounter::Count();
     long long frames = 0;
+    uint64_t retested = 0, reinserted = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
         Frame();
         ++frames;
+        const PhysicsStats st = Physics2D::Server().Stats();
+        retested += st.MovedLastStep;
+        reinserted += st.ReinsertedLastStep;
     }
     const double ns =
         std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
@@ -137,6 +143,9 @@ void RunFrames(benchmark::State& state)
     state.counters["setup_frames"] = SetupFrames;
     state.counters["worms"] = worms;
     state.counters["allocs/frame"] = frames ? double(allocs) / double(frames) : 0.0;
+    state.counters["colliders"] = Physics2D::Server().Stats().Enabled;
+    state.counters["retested/frame"] = frames ? double(retested) / double(frames) : 0.0;
+    state.counters["reinserted/frame"] = frames ? double(reinserted) / double(frames) : 0.0;
     state.counters["deaths/frame"] =
         frames ? double(f.AIDeaths + f.PlayerDeaths - deathsBefore) / double(frames) : 0.0;
     if (segments > 0 && frames > 0) state.counters["ns/seg"] = ns / double(frames) / double(segments);

@@ -1,10 +1,10 @@
 // Index of this file
 //   Shapes          world-space shapes, bounds and overlap tests
-//   State           slots, broadphase tree, pair and ignore maps, event queue
+//   State           slots, broadphases (trees and grids), pair and ignore maps, event queue
 //   Pairs           broadphase pairs, beginning and ending contacts, queueing events
 //   Lifetime        Create, Destroy, IsValid
 //   Collider state  setters and getters
-//   Layers          names and the collision matrix
+//   Layers          names, the collision matrix and grid layers
 //   Ignores         IgnorePair
 //   Step            re-testing changed colliders
 //   Delivery        DeliverEvents
@@ -12,6 +12,7 @@
 #include "engine/physics/PhysicsServer.h"
 
 #include "engine/core/Log.h"
+#include "engine/physics/internal/CellGrid.h"
 #include "engine/physics/internal/PairMap.h"
 #include "engine/physics/internal/SmallList.h"
 
@@ -127,6 +128,9 @@ constexpr float MovePad = 0.5f;        ///< margin on every side of a box that m
 constexpr float PadPerMove = 4.0f;     ///< ...plus this many lengths of the last move...
 constexpr float MaxMovePad = 1.0f;     ///< ...up to this
 constexpr float MaxPredictedMove = 1.0f;
+/// Cell sizes a grid layer accepts, in world units.
+constexpr float MinGridCell = 0.25f;
+constexpr float MaxGridCell = 1024.0f;
 /// A fat box wider than any margin and stretch would make it (the shape shrank, or an old stretch
 /// points the wrong way after a jump) is rebuilt so it does not keep pairs alive for nothing.
 constexpr float LooseLimit = b2_aabbExtension + MovePad + MaxMovePad + MaxStretch + 0.5f;
@@ -257,8 +261,10 @@ struct PhysicsServer::State
     std::vector<uint32_t> FreeSlots;
     std::vector<uint32_t> Dirty;
     std::vector<uint64_t> Scratch;
-    /// One broadphase tree per layer, so a collider searches only the layers it may touch.
+    /// One broadphase per layer, so a collider searches only the layers it may touch: a tree, or a
+    /// grid of cells for the layers given one.
     std::array<b2DynamicTree, LayerCount> Trees;
+    std::array<std::unique_ptr<PhysicsInternal::CellGrid>, LayerCount> Grids;
     PairMap<Pair> Pairs;
     PairMap<uint8_t> Ignores;
     std::vector<QueuedEvent> Queue;
@@ -348,10 +354,9 @@ struct PhysicsServer::State
             const b2AABB tight = Bounds(w);
             if (!c.Fat.Contains(tight) || TooLoose(c.Fat, tight))
             {
-                b2DynamicTree& tree = Trees[c.Layer];
-                tree.DestroyProxy(c.Proxy);
-                c.Proxy = tree.CreateProxy(Stretched(tight, w.Center - oldCenter), ProxyData(slot));
-                c.Fat = tree.GetFatAABB(c.Proxy);
+                DestroyProxy(c.Layer, c.Proxy);
+                c.Proxy = CreateProxy(c.Layer, Stretched(tight, w.Center - oldCenter), slot);
+                c.Fat = FatOf(c.Layer, c.Proxy);
                 ++ReinsertedSinceStep;
                 reinserted = true;
             }
@@ -460,14 +465,14 @@ struct PhysicsServer::State
         {
             c.Enabled = true;
             ++EnabledCount;
-            c.Proxy = Trees[c.Layer].CreateProxy(Bounds(c.World), ProxyData(slot));
-            c.Fat = Trees[c.Layer].GetFatAABB(c.Proxy);
+            c.Proxy = CreateProxy(c.Layer, Bounds(c.World), slot);
+            c.Fat = FatOf(c.Layer, c.Proxy);
             MarkDirty(slot, true);
         }
         else
         {
             RemoveAllPairs(slot);
-            Trees[c.Layer].DestroyProxy(c.Proxy);
+            DestroyProxy(c.Layer, c.Proxy);
             c.Proxy = b2_nullNode;
             c.Enabled = false;
             c.Dirty = false;
@@ -482,12 +487,35 @@ struct PhysicsServer::State
         return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(tree.GetUserData(proxy)));
     }
 
-    /// Calls fn(slot) for every proxy whose fat box overlaps `box` in the trees of `layers`.
+    int32_t CreateProxy(std::size_t layer, const b2AABB& box, uint32_t slot)
+    {
+        if (Grids[layer]) return Grids[layer]->CreateProxy(box, slot);
+        return Trees[layer].CreateProxy(box, ProxyData(slot));
+    }
+    void DestroyProxy(std::size_t layer, int32_t proxy)
+    {
+        if (Grids[layer])
+            Grids[layer]->DestroyProxy(proxy);
+        else
+            Trees[layer].DestroyProxy(proxy);
+    }
+    b2AABB FatOf(std::size_t layer, int32_t proxy) const
+    {
+        return Grids[layer] ? Grids[layer]->GetFatAABB(proxy) : Trees[layer].GetFatAABB(proxy);
+    }
+
+    /// Calls fn(slot) for every proxy whose fat box overlaps `box` in the broadphases of `layers`.
     template <typename F> void QueryLayers(uint32_t layers, const b2AABB& box, F&& fn) const
     {
         for (uint32_t m = layers; m; m &= m - 1)
         {
-            const b2DynamicTree& tree = Trees[static_cast<std::size_t>(std::countr_zero(m))];
+            const std::size_t layer = static_cast<std::size_t>(std::countr_zero(m));
+            if (const PhysicsInternal::CellGrid* grid = Grids[layer].get())
+            {
+                grid->Query(box, fn);
+                continue;
+            }
+            const b2DynamicTree& tree = Trees[layer];
             QueryTree(tree, box, [&](int32 proxy) { fn(SlotOf(tree, proxy)); });
         }
     }
@@ -505,6 +533,9 @@ void PhysicsServer::Reserve(std::size_t colliders)
     S->Pairs.Reserve(colliders);
     S->Ignores.Reserve(colliders);
     S->Queue.reserve(colliders);
+    // A grid layer holds a share of all colliders (worm bodies enable one segment in five).
+    for (auto& grid : S->Grids)
+        if (grid) grid->Reserve(colliders / 4);
     // Room for the partner and ignore lists of the colliders that meet crowds at the same time.
     for (uint32_t capacity = PhysicsInternal::BlockStore::MinCapacity, share = 16; capacity <= 64;
          capacity *= 2, share *= 4)
@@ -712,10 +743,9 @@ void PhysicsServer::SetLayer(ColliderId id, int layer)
     Collider& moved = S->Slots[id.Index];
     if (moved.Proxy != b2_nullNode)
     {
-        S->Trees[moved.Layer].DestroyProxy(moved.Proxy);
-        moved.Proxy = S->Trees[static_cast<std::size_t>(layer)].CreateProxy(Bounds(moved.World),
-                                                                            State::ProxyData(id.Index));
-        moved.Fat = S->Trees[static_cast<std::size_t>(layer)].GetFatAABB(moved.Proxy);
+        S->DestroyProxy(moved.Layer, moved.Proxy);
+        moved.Proxy = S->CreateProxy(static_cast<std::size_t>(layer), Bounds(moved.World), id.Index);
+        moved.Fat = S->FatOf(static_cast<std::size_t>(layer), moved.Proxy);
     }
     moved.Layer = static_cast<uint8_t>(layer);
     S->MarkDirty(id.Index, true);
@@ -877,6 +907,55 @@ uint32_t PhysicsServer::LayerCollisionMask(int layer) const
         return 0;
     }
     return S->LayerMasks[layer];
+}
+
+void PhysicsServer::SetLayerGrid(int layer, float cellSize)
+{
+    if (layer < 0 || layer >= LayerCount)
+    {
+        Warn("SetLayerGrid", "layer " + std::to_string(layer) + " is outside 0..31; ignored");
+        return;
+    }
+    if (!(cellSize == 0 || (cellSize >= MinGridCell && cellSize <= MaxGridCell)))
+    {
+        Warn("SetLayerGrid", "cell size must be 0 (a tree) or within 0.25..1024; ignored");
+        return;
+    }
+    State& s = *S;
+    auto& grid = s.Grids[static_cast<std::size_t>(layer)];
+    if (cellSize == 0 && !grid) return;
+    // The layer's proxies move to the new broadphase with their shapes' own boxes, as a change of
+    // layer does, and are looked at again at the next Step.
+    std::vector<uint32_t> moved;
+    for (uint32_t slot = 0; slot < s.Slots.size(); ++slot)
+    {
+        Collider& c = s.Slots[slot];
+        if (!c.Alive || c.Layer != layer || c.Proxy == b2_nullNode) continue;
+        moved.push_back(slot);
+        s.DestroyProxy(static_cast<std::size_t>(layer), c.Proxy);
+        c.Proxy = b2_nullNode;
+    }
+    if (cellSize == 0)
+        grid.reset();
+    else
+    {
+        grid = std::make_unique<PhysicsInternal::CellGrid>(cellSize);
+        grid->Reserve(s.Slots.capacity() / 4);
+    }
+    for (uint32_t slot : moved)
+    {
+        Collider& c = s.Slots[slot];
+        c.Proxy = s.CreateProxy(static_cast<std::size_t>(layer), Bounds(c.World), slot);
+        c.Fat = s.FatOf(static_cast<std::size_t>(layer), c.Proxy);
+        s.MarkDirty(slot, true);
+    }
+}
+
+float PhysicsServer::LayerGridCell(int layer) const
+{
+    if (layer < 0 || layer >= LayerCount) return 0;
+    const auto& grid = S->Grids[static_cast<std::size_t>(layer)];
+    return grid ? grid->CellSize() : 0;
 }
 
 // ---- Ignores ------------------------------------------------------------------------------

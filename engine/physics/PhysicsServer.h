@@ -222,6 +222,14 @@ public:
     /// next Step.
     void SetLayersCollide(int a, int b, bool collide);
     bool LayersCollide(int a, int b) const;
+    /// Gives `layer` a broadphase of square cells `cellSize` units wide instead of a tree, or a tree
+    /// again with 0. A grid suits a layer of many small colliders that never pair among themselves
+    /// (worm bodies): placing one costs the same however many there are. Cells should be a few times
+    /// the layer's fat boxes. Pairs and contacts stay the same; only the order in which searches
+    /// list what they find differs. Sizes outside 0.25..1024 (other than 0) are refused with a warning.
+    void SetLayerGrid(int layer, float cellSize);
+    /// The layer's cell size, or 0 for a tree.
+    float LayerGridCell(int layer) const;
     /// Bit i set when `layer` collides with layer i.
     uint32_t LayerCollisionMask(int layer) const;
 

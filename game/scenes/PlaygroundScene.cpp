@@ -170,6 +170,9 @@ void BuildPlayground()
 }
 } // namespace
 
+/// Cell size of the worm-body layer's grid in world units: a few times a segment's fat box.
+constexpr float BodyGridCell = 4.0f;
+
 void ConfigureArenaPhysics()
 {
     PhysicsServer& s = Physics2D::Server();
@@ -185,6 +188,9 @@ void ConfigureArenaPhysics()
     s.SetLayersCollide(pickups, pickups, false);
     for (int other = 0; other < LayerCount; ++other)
         if (other != pickups) s.SetLayersCollide(spawner, other, false);
+    // Body segments are many and small and never pair among themselves: a grid places a moving one
+    // in constant time where a tree walks its whole height.
+    s.SetLayerGrid(body, BodyGridCell);
     (void)head;
 }
 

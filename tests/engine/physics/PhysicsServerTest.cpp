@@ -69,6 +69,23 @@ protected:
     PhysicsServer P;
 };
 
+/// The same checks with every layer's broadphase a tree (cell size 0) or a grid of that cell size.
+/// Small cells make most proxies cover many cells and some too many to be listed in each.
+class PhysicsBroadphaseTest : public PhysicsTest, public ::testing::WithParamInterface<float>
+{
+protected:
+    void UseGrids(float cell)
+    {
+        for (int layer = 0; layer < LayerCount; ++layer)
+            P.SetLayerGrid(layer, cell);
+    }
+};
+INSTANTIATE_TEST_SUITE_P(TreeOrGrid, PhysicsBroadphaseTest, ::testing::Values(0.0f, 4.0f, 0.25f),
+                         [](const auto& info) {
+                             return info.param == 0 ? std::string("Tree")
+                                                    : "Grid" + std::to_string(int(info.param * 100));
+                         });
+
 // ---- Begin and end --------------------------------------------------------------------------
 
 TEST_F(PhysicsTest, BeginOnceOnOverlapEndOnceOnSeparation)
@@ -395,6 +412,25 @@ TEST_F(PhysicsTest, BadCallsLogAndReturnSafeValues)
     EXPECT_EQ(P.Layer(fixed), 0);
 }
 
+TEST_F(PhysicsTest, GridCellSizesOutsideTheirRangeAreRefused)
+{
+    P.SetLayerGrid(2, 4);
+    Log::ClearCapture();
+    struct Bad
+    {
+        int Layer;
+        float Cell;
+    };
+    for (Bad b :
+         {Bad{2, -1}, Bad{2, 0.1f}, Bad{2, 2000}, Bad{2, NAN}, Bad{2, INFINITY}, Bad{-1, 4}, Bad{32, 4}})
+        P.SetLayerGrid(b.Layer, b.Cell);
+    EXPECT_EQ(Log::CountContaining("SetLayerGrid"), 7u);
+    EXPECT_EQ(P.LayerGridCell(2), 4.0f);
+    EXPECT_EQ(P.LayerGridCell(32), 0.0f);
+    P.SetLayerGrid(2, 0);
+    EXPECT_EQ(P.LayerGridCell(2), 0.0f);
+}
+
 // ---- Delivery while handlers change the world -----------------------------------------------
 
 TEST_F(PhysicsTest, HandlerDisablingTheOtherSkipsItsPendingBegins)
@@ -522,9 +558,10 @@ TEST_F(PhysicsTest, LoneCollidersMovingInTheirFatBoxAreNotRetested)
 // A crowd that moves from collider to collider makes each crowded one outgrow the partners its
 // record holds; the lists share their blocks, so visiting new colliders costs nothing once the first
 // visits made the blocks.
-TEST_F(PhysicsTest, ACrowdVisitingColliderAfterColliderStopsAllocating)
+TEST_P(PhysicsBroadphaseTest, ACrowdVisitingColliderAfterColliderStopsAllocating)
 {
     if (!HeapCounter::Available()) GTEST_SKIP() << "this build does not count allocations";
+    UseGrids(GetParam());
     P.Reserve(512);
     std::vector<ColliderId> posts, crowd;
     for (int i = 0; i < 200; ++i)
@@ -572,8 +609,9 @@ TEST_F(PhysicsTest, SteadyMotionRarelyLeavesItsFatBox)
 
 // ---- Queries --------------------------------------------------------------------------------
 
-TEST_F(PhysicsTest, OverlapQueriesRespectShapesMasksAndEnabled)
+TEST_P(PhysicsBroadphaseTest, OverlapQueriesRespectShapesMasksAndEnabled)
 {
+    UseGrids(GetParam());
     ColliderId near = Circle(1, {1, 0}, 0.5f, 0);
     ColliderId other = Circle(2, {-1, 0}, 0.5f, 4);
     ColliderId off = Circle(3, {0, 1}, 0.5f, 0);
@@ -627,8 +665,9 @@ bool OracleOverlap(PhysicsServer& p, ColliderId a, ColliderId b)
     return b2TestOverlap(sa, 0, sb, 0, xa, xb);
 }
 
-TEST_F(PhysicsTest, RandomWorldMatchesAllPairsOracleAndEventsAlternate)
+TEST_P(PhysicsBroadphaseTest, RandomWorldMatchesAllPairsOracleAndEventsAlternate)
 {
+    UseGrids(GetParam());
     std::mt19937 rng(1234);
     auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
     auto chance = [&](float p) { return uni(0, 1) < p; };
@@ -664,6 +703,13 @@ TEST_F(PhysicsTest, RandomWorldMatchesAllPairsOracleAndEventsAlternate)
 
     for (int step = 0; step < 150; ++step)
     {
+        // Half-way, layers change broadphase with their colliders in contact: 1 to the other kind,
+        // 2 to a grid of another size.
+        if (step == 75)
+        {
+            P.SetLayerGrid(1, GetParam() == 0 ? 2.0f : 0.0f);
+            P.SetLayerGrid(2, 1.0f);
+        }
         while (live.size() < 160) spawn();
         for (auto& [u, id] : live)
         {
