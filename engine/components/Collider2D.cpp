@@ -79,7 +79,7 @@ struct Physics2DState
 
     void AddEnabled(Collider2D* c)
     {
-        if (c->EnabledSlot >= 0) return;
+        if (c->EnabledSlot >= 0 || c->bPushedByOwner) return;
         c->EnabledSlot = static_cast<int>(Enabled.size());
         Enabled.push_back(c);
     }
@@ -247,6 +247,22 @@ void Collider2D::PushLayer()
     if (layer == PushedLayer || !Handle.Generation) return;
     Physics2DState::Get().Server->SetLayer(Handle, layer);
     PushedLayer = layer;
+}
+
+void Collider2D::SetPushedByOwner(bool pushed)
+{
+    if (bPushedByOwner == pushed) return;
+    bPushedByOwner = pushed;
+    auto& s = Physics2DState::Get();
+    if (pushed)
+        s.RemoveEnabled(this);
+    else if (s.Server->IsValid(Handle) && s.Server->IsEnabled(Handle))
+        s.AddEnabled(this);
+}
+
+void Collider2D::PrefetchPushRecord() const
+{
+    if (Handle.Generation) Physics2DState::Get().Server->Prefetch(Handle);
 }
 
 void Collider2D::SyncIfChanged()

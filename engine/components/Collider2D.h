@@ -1,8 +1,8 @@
 // Trigger colliders: the scene front of the physics server (engine/physics/PhysicsServer.h).
 // A collider owns one server handle while it exists; it is in the server's contacts while it is
 // enabled on an active object. Each frame, before OnUpdate, colliders push their object's world
-// transform and layer to the server, the server steps, and contact changes are delivered as
-// OnTriggerBegin / OnTriggerEnd to every component of the collider's object.
+// transform and layer to the server (those their owner pushes itself excepted), the server steps, and contact
+// changes are delivered as OnTriggerBegin / OnTriggerEnd to every component of the collider's object.
 // Switching a collider off (disabling it, deactivating or destroying its object) ends its contacts
 // at once: OnTriggerEnd reaches both sides before the call returns (when it happens inside a trigger
 // handler, right after the contact events already being delivered).
@@ -35,6 +35,22 @@ public:
     /// Pushes the transform only when it (or an ancestor) changed since the last push, and the layer
     /// when it changed; the world calls this for every enabled collider before each step.
     void SyncIfChanged();
+    /// For an owner that moves many objects every frame, such as a worm its body: it calls
+    /// SyncIfChanged itself after each change of the object's transform or layer, while the object's
+    /// memory is at hand, and the world's pass before each step leaves the collider out. Off by
+    /// default; copies start with it off. Turning it off puts the collider back in the world's pass.
+    void SetPushedByOwner(bool pushed);
+    bool IsPushedByOwner() const { return bPushedByOwner; }
+    /// Hints for an owner's loop, which changes nothing: PrefetchPush starts loading what
+    /// SyncIfChanged reads of this component; PrefetchPushRecord, called once that has arrived (a few
+    /// steps of the loop later), the server record it writes.
+    void PrefetchPush() const
+    {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&Handle);
+        __builtin_prefetch(&PushedStamp);
+    }
+    void PrefetchPushRecord() const;
 
     void OnCreate() override;
     void OnEnable() override;
@@ -54,6 +70,7 @@ protected:
     uint64_t PushedStamp = 0; ///< the transform's world change stamp at the last push
     int Slot = -1;
     int EnabledSlot = -1; ///< place in the list of colliders whose transform is pushed every frame
+    bool bPushedByOwner = false;
     friend struct Physics2DState;
 };
 

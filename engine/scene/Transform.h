@@ -86,6 +86,13 @@ public:
         __builtin_prefetch(&ParentT, 1);
         __builtin_prefetch(reinterpret_cast<const char*>(&LocalRot + 1) - 1, 1);
     }
+    /// The same for what a collider's push reads besides: the scale, and the object's layer, which
+    /// sits just before the transform.
+    void PrefetchForPush() const
+    {
+        __builtin_prefetch(reinterpret_cast<const char*>(this) - 8);
+        __builtin_prefetch(reinterpret_cast<const char*>(&LocalScl + 1) - 1);
+    }
 
     // Change stamps.
     /// Every change of a transform's local values or parent (even to the same values) takes the next

@@ -404,8 +404,13 @@ void Pawn::UpdateScale()
             {
                 part->GetTransform().SetLocalScale(s);
                 part->ParentOffset = offset;
+                PushMoved(*part);
             }
-        if (PawnTail* tail = Tail.Get()) tail->GetTransform().SetLocalScale(s);
+        if (PawnTail* tail = Tail.Get())
+        {
+            tail->GetTransform().SetLocalScale(s);
+            PushMoved(*tail);
+        }
     }
     if (Move2D* m = Move.Get()) m->RotationSpeed = pts->GetRotationSpeed(CurrentScore);
 }
@@ -425,8 +430,13 @@ void Pawn::GatherBodyAtHead()
             c->SetEnabled(enable);
             if (enable) IgnoreByListed(c, true);
         }
+        PushMoved(*part);
     }
-    if (PawnTail* tail = Tail.Get()) tail->GetTransform().SetPosition(headPos);
+    if (PawnTail* tail = Tail.Get())
+    {
+        tail->GetTransform().SetPosition(headPos);
+        PushMoved(*tail);
+    }
 }
 
 void Pawn::SwitchHeadCollider(bool bOn)
@@ -491,22 +501,48 @@ void Pawn::UpdateIgnoreColliders(Collider2D* Collider, bool bAdd)
 void Pawn::ClaimSegment(PawnBody& Part, bool bClaim)
 {
     Part.OwnerWorm = bClaim ? this : nullptr;
+    // A segment leaving the worm goes back to the world's pushing; the next chain marks the ones
+    // this worm pushes.
+    if (!bClaim)
+        if (CircleCollider2D* c = Part.MyCollider.Get()) c->SetPushedByOwner(false);
     InvalidateFollowChain();
+}
+
+void Pawn::PushMoved(PawnBody& Part)
+{
+    if (CircleCollider2D* c = Part.MyCollider.Get(); c && c->IsPushedByOwner()) c->SyncIfChanged();
+}
+
+void Pawn::OnDestroy()
+{
+    for (const Ref<PawnBody>& b : Body)
+        if (PawnBody* part = b.Get())
+            if (CircleCollider2D* c = part->MyCollider.Get()) c->SetPushedByOwner(false);
+    if (PawnTail* tail = Tail.Get())
+        if (CircleCollider2D* c = tail->MyCollider.Get()) c->SetPushedByOwner(false);
 }
 
 void Pawn::RebuildFollowChain()
 {
     Chain.Links.clear();
     const GameObject* previous = nullptr;
-    auto add = [&](PawnBody& part)
+    // The segments whose colliders the worm enables are pushed to the physics by the following
+    // step, right after they move, instead of by the world's pass over every collider: their memory
+    // is at hand then. The others go on being pushed by the world, should anything enable them.
+    auto add = [&](PawnBody& part, bool bEnabledByWorm)
     {
         const GameObject* leader = part.Parent.Get();
-        Chain.Links.push_back({&part.GetTransform(), &part, leader && leader == previous});
+        CircleCollider2D* c = part.MyCollider.Get();
+        if (c) c->SetPushedByOwner(bEnabledByWorm);
+        Chain.Links.push_back(
+            {&part.GetTransform(), &part, bEnabledByWorm ? c : nullptr, leader && leader == previous});
         previous = &part.GetGameObject();
     };
-    for (const Ref<PawnBody>& b : Body)
-        if (PawnBody* part = b.Get()) add(*part);
-    if (PawnTail* tail = Tail.Get()) add(*tail);
+    for (std::size_t i = 0; i < Body.size(); ++i)
+        if (PawnBody* part = Body[i].Get())
+            add(*part, BodyPartColliderEnableDivider > 0 &&
+                           static_cast<int>(i) % BodyPartColliderEnableDivider == 0);
+    if (PawnTail* tail = Tail.Get()) add(*tail, true);
     Chain.BodySize = Body.size();
     Chain.bValid = true;
 }
@@ -533,7 +569,14 @@ void Pawn::OnUpdate()
             const PawnBody* p = links[i + Ahead].Part;
             __builtin_prefetch(&p->ParentOffset, 1);
             __builtin_prefetch(reinterpret_cast<const char*>(&p->AimPos + 1) - 1, 1);
+            if (const Collider2D* c = links[i + Ahead].Pushed)
+            {
+                c->PrefetchPush();
+                links[i + Ahead].T->PrefetchForPush();
+            }
         }
+        if (i + Ahead / 2 < n)
+            if (const Collider2D* c = links[i + Ahead / 2].Pushed) c->PrefetchPushRecord();
         const FollowLink& link = links[i];
         Transform& t = *link.T;
         PawnBody& part = *link.Part;
@@ -543,6 +586,7 @@ void Pawn::OnUpdate()
             if (!leader)
             {
                 leaderPos = t.Position();
+                if (link.Pushed) link.Pushed->SyncIfChanged();
                 continue;
             }
             leaderPos = leader->GetTransform().Position();
@@ -551,12 +595,15 @@ void Pawn::OnUpdate()
         {
             part.UpdateBody(LerpCoef);
             leaderPos = t.Position();
-            continue;
         }
-        Quat facing;
-        leaderPos = part.Follow(t.LocalPosition(), leaderPos, part.ParentOffset, coef, facing);
-        t.SetLocalPosition(leaderPos);
-        t.SetLocalRotation(facing);
+        else
+        {
+            Quat facing;
+            leaderPos = part.Follow(t.LocalPosition(), leaderPos, part.ParentOffset, coef, facing);
+            t.SetLocalPosition(leaderPos);
+            t.SetLocalRotation(facing);
+        }
+        if (link.Pushed) link.Pushed->SyncIfChanged();
     }
 }
 

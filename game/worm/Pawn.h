@@ -108,6 +108,7 @@ public:
 
     void OnCreate() override;
     void OnUpdate() override;
+    void OnDestroy() override;
 
 private:
     /// A segment as the following step walks it: its transform and component, looked up once
@@ -116,6 +117,9 @@ private:
     {
         Engine::Transform* T = nullptr;
         PawnBody* Part = nullptr;
+        /// The segment's collider when the worm enables it and pushes it to the physics itself,
+        /// right after moving it.
+        Engine::Collider2D* Pushed = nullptr;
         /// The segment's leader is the link before it (else it is looked up through Parent).
         bool bLeaderIsPrevious = false;
     };
@@ -141,6 +145,9 @@ private:
     void RebuildFollowChain();
     /// Lets the segment know it belongs to this worm (or to none).
     void ClaimSegment(PawnBody& Part, bool bClaim);
+    /// Pushes a segment's collider that this worm pushes itself, after the segment moved outside
+    /// the following step.
+    static void PushMoved(PawnBody& Part);
 
     const WormPointsSO* Points() const;
     void EnsureTail();

@@ -144,6 +144,54 @@ TEST_F(WormBody, OnlyEveryFifthSegmentCarriesAnEnabledCollider)
     EXPECT_EQ(EnabledColliders(), expected) << "the rule is applied again by index at revive";
 }
 
+TEST_F(WormBody, EnabledSegmentCollidersArePushedByTheWormAndStayOnTheirSegments)
+{
+    Worm->Move->Speed = 6;
+    // After a frame the worm pushes exactly the colliders it enables (segments it has just taken are
+    // the world's until then), and the physics has each it pushes where its segment is.
+    auto check = [&](const char* when, bool bAfterFrame)
+    {
+        std::vector<PawnBody*> parts;
+        for (auto& b : Worm->Body)
+            parts.push_back(b.Get());
+        if (Worm->Tail) parts.push_back(Worm->Tail.Get());
+        for (PawnBody* part : parts)
+        {
+            CircleCollider2D* c = part->MyCollider.Get();
+            ASSERT_TRUE(c);
+            if (bAfterFrame)
+            {
+                EXPECT_EQ(c->IsPushedByOwner(), c->Enabled()) << when;
+            }
+            if (c->IsPushedByOwner() && c->Enabled())
+            {
+                EXPECT_EQ(c->WorldCenter(), part->GetTransform().Position().XY()) << when;
+            }
+        }
+    };
+    for (int i = 0; i < 30; ++i)
+        Step();
+    check("moving", true);
+    Worm->UpdateScore(400); // longer and larger at once
+    check("grown", false);
+    for (int i = 0; i < 30; ++i)
+        Step();
+    check("moving grown", true);
+
+    std::vector<CircleCollider2D*> before;
+    for (auto& b : Worm->Body)
+        before.push_back(b->MyCollider.Get());
+    Worm->EndPlay(0);
+    for (std::size_t i = static_cast<std::size_t>(Worm->BodyCount()); i < before.size(); ++i)
+        EXPECT_FALSE(before[i]->IsPushedByOwner()) << "a released segment goes back to the world";
+    Worm->GetTransform().SetPosition({30, 30, 0});
+    Worm->Revive();
+    check("revived somewhere else", false);
+    for (int i = 0; i < 10; ++i)
+        Step();
+    check("moving after revive", true);
+}
+
 TEST_F(WormBody, ReviveOfALivingWormIsRefused)
 {
     Log::ClearCapture();

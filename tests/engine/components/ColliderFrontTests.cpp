@@ -132,3 +132,39 @@ TEST_F(ColliderFront, ChildColliderFollowsAncestorsReparentingAndLayer)
     Step();
     EXPECT_EQ(tt->Seen.back(), "end:Child");
 }
+
+TEST_F(ColliderFront, AColliderItsOwnerPushesMovesOnlyWhenPushed)
+{
+    GameObject* a = Circle("A", {0, 0}, 0.5f);
+    GameObject* b = Circle("B", {5, 0}, 0.5f);
+    auto* ta = a->AddComponent<Touches>();
+    auto* cb = b->GetComponent<CircleCollider2D>();
+    cb->SetPushedByOwner(true);
+    EXPECT_TRUE(cb->IsPushedByOwner());
+
+    // The world's pass leaves it out: a move nobody pushes does not reach the physics.
+    b->GetTransform().SetPosition({0.5f, 0, 0});
+    Step();
+    EXPECT_TRUE(ta->Seen.empty());
+    EXPECT_EQ(cb->WorldCenter(), Vec2(5, 0));
+    cb->SyncIfChanged();
+    Step();
+    EXPECT_EQ(ta->Seen, (std::vector<std::string>{"begin:B"}));
+
+    // Switched off and on again it is placed where it stands, and stays out of the world's pass.
+    b->SetActive(false);
+    b->GetTransform().SetPosition({5, 0, 0});
+    b->SetActive(true);
+    EXPECT_EQ(cb->WorldCenter(), Vec2(5, 0));
+    b->GetTransform().SetPosition({0.5f, 0, 0});
+    Step();
+    EXPECT_EQ(ta->Seen, (std::vector<std::string>{"begin:B", "end:B"}));
+
+    // Handed back to the world, the pending move reaches the physics at the next step, and copies
+    // start in the world's pass.
+    cb->SetPushedByOwner(false);
+    Step();
+    EXPECT_EQ(ta->Seen.back(), "begin:B");
+    GameObject* copy = Instantiate(*b);
+    EXPECT_FALSE(copy->GetComponent<CircleCollider2D>()->IsPushedByOwner());
+}
