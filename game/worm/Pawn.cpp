@@ -554,29 +554,39 @@ void Pawn::OnUpdate()
     const float coef = Mathf::Clamp01(LerpCoef);
     if (!Chain.bValid || Chain.BodySize != Body.size()) RebuildFollowChain();
     // Each segment follows the one before it as that one ends this frame, so the walk goes in body
-    // order, carrying the leader's new position along. Segments live apart in memory: the ones a
-    // few steps ahead are fetched early.
-    constexpr std::size_t Ahead = 16;
+    // order, carrying the leader's new position along. Segments live apart in memory: the ones
+    // further on are fetched early, the first ones before the walk starts. A pushed collider's
+    // server record is fetched once the collider itself has arrived, nearer to its turn.
+    constexpr std::size_t Far = 24, Near = 12;
     const FollowLink* links = Chain.Links.data();
     const std::size_t n = Chain.Links.size();
+    // Always inlined: a call that only prefetches looks pure to the compiler, which drops it.
+    auto fetch = [links](std::size_t k) __attribute__((always_inline))
+    {
+        const FollowLink& l = links[k];
+        l.T->PrefetchLocal();
+        // The component's following fields, which may straddle two cache lines.
+        __builtin_prefetch(&l.Part->ParentOffset, 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(&l.Part->AimPos + 1) - 1, 1);
+        if (l.Pushed)
+        {
+            l.Pushed->PrefetchPush();
+            l.T->PrefetchForPush();
+        }
+    };
+    auto fetchRecord = [links](std::size_t k) __attribute__((always_inline))
+    {
+        if (const Collider2D* c = links[k].Pushed) c->PrefetchPushRecord();
+    };
+    for (std::size_t k = 0; k < std::min(Far, n); ++k)
+        fetch(k);
+    for (std::size_t k = 0; k < std::min(Near, n); ++k)
+        fetchRecord(k);
     Vec3 leaderPos{};
     for (std::size_t i = 0; i < n; ++i)
     {
-        if (i + Ahead < n)
-        {
-            links[i + Ahead].T->PrefetchLocal();
-            // The component's following fields, which may straddle two cache lines.
-            const PawnBody* p = links[i + Ahead].Part;
-            __builtin_prefetch(&p->ParentOffset, 1);
-            __builtin_prefetch(reinterpret_cast<const char*>(&p->AimPos + 1) - 1, 1);
-            if (const Collider2D* c = links[i + Ahead].Pushed)
-            {
-                c->PrefetchPush();
-                links[i + Ahead].T->PrefetchForPush();
-            }
-        }
-        if (i + Ahead / 2 < n)
-            if (const Collider2D* c = links[i + Ahead / 2].Pushed) c->PrefetchPushRecord();
+        if (i + Far < n) fetch(i + Far);
+        if (i + Near < n) fetchRecord(i + Near);
         const FollowLink& link = links[i];
         Transform& t = *link.T;
         PawnBody& part = *link.Part;
