@@ -3,14 +3,11 @@
 #include "Balance.h"
 #include "Showcase.h"
 #include "engine/app/App.h"
-#include "engine/core/Memory.h"
 #include "game/control/Autopilot.h"
 #include "game/scenes/GameScenes.h"
 
 int main(int argc, char** argv)
 {
-    // Before anything sizeable is allocated: the heap grows on large pages where the system has them.
-    Engine::Memory::PreferLargePages();
     if (TarselApp::WantsBalance(argc, argv)) return TarselApp::RunBalance(argc, argv);
     bool bIdle = false;
     std::vector<std::string> args = TarselApp::TakeIdleOption(argc, argv, bIdle);

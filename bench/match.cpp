@@ -24,7 +24,6 @@
 #include "engine/Engine.h"
 #include "engine/core/HeapCounter.h"
 #include "engine/core/Log.h"
-#include "engine/core/Memory.h"
 #include "engine/device/Device.h"
 #include "engine/input/Input.h"
 #include "game/app/Configs.h"
@@ -245,13 +244,4 @@ BENCHMARK(BM_MatchFrame)
 BENCHMARK(BM_MatchFrame_Crowded)->Args({200, 200})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WormFollow)->Args({1000, 100})->Args({100000, 100})->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv)
-{
-    // As the game does: the heap on large pages where the system has them.
-    Engine::Memory::PreferLargePages();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();
