@@ -44,7 +44,7 @@ public:
     /// Hints for an owner's loop, which changes nothing: PrefetchPush starts loading what
     /// SyncIfChanged reads of this component; PrefetchPushRecord, called once that has arrived (a few
     /// steps of the loop later), the server record it writes.
-    void PrefetchPush() const
+    [[gnu::always_inline]] void PrefetchPush() const
     {
         __builtin_prefetch(this);
         __builtin_prefetch(&Handle);

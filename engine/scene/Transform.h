@@ -81,14 +81,14 @@ public:
 
     /// A hint for loops over many transforms: starts fetching the parent link, the change stamp and
     /// the local position and rotation into the cache, for writing. Changes nothing.
-    void PrefetchLocal() const
+    [[gnu::always_inline]] void PrefetchLocal() const
     {
         __builtin_prefetch(&ParentT, 1);
         __builtin_prefetch(reinterpret_cast<const char*>(&LocalRot + 1) - 1, 1);
     }
     /// The same for what a collider's push reads besides: the scale, and the object's layer, which
     /// sits just before the transform.
-    void PrefetchForPush() const
+    [[gnu::always_inline]] void PrefetchForPush() const
     {
         __builtin_prefetch(reinterpret_cast<const char*>(this) - 8);
         __builtin_prefetch(reinterpret_cast<const char*>(&LocalScl + 1) - 1);
