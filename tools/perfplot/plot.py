@@ -42,7 +42,7 @@ def main():
     a = p.parse_args()
 
     fig, ax = plt.subplots(figsize=(8, 5), dpi=110)
-    markers = ["o", "s", "^", "D"]
+    markers = ["o", "s", "^", "D", "v", "P"]
     for i, run in enumerate(a.runs):
         path, _, label = run.partition(":")
         label = label or path
