@@ -1,8 +1,9 @@
 // Trigger colliders: the scene front of the physics server (engine/physics/PhysicsServer.h).
 // A collider owns one server handle while it exists; it is in the server's contacts while it is
 // enabled on an active object. Each frame, before OnUpdate, colliders push their object's world
-// transform and layer to the server (those their owner pushes itself excepted), the server steps, and contact
-// changes are delivered as OnTriggerBegin / OnTriggerEnd to every component of the collider's object.
+// transform and layer to the server (except those their owner pushes itself), the server steps, and
+// contact changes are delivered as OnTriggerBegin / OnTriggerEnd to every component of the
+// collider's object.
 // Switching a collider off (disabling it, deactivating or destroying its object) ends its contacts
 // at once: OnTriggerEnd reaches both sides before the call returns (when it happens inside a trigger
 // handler, right after the contact events already being delivered).
