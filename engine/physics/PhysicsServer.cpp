@@ -354,9 +354,8 @@ struct PhysicsServer::State
             const b2AABB tight = Bounds(w);
             if (!c.Fat.Contains(tight) || TooLoose(c.Fat, tight))
             {
-                DestroyProxy(c.Layer, c.Proxy);
-                c.Proxy = CreateProxy(c.Layer, Stretched(tight, w.Center - oldCenter), slot);
-                c.Fat = FatOf(c.Layer, c.Proxy);
+                RemoveProxy(slot);
+                InsertProxy(slot, c.Layer, Stretched(tight, w.Center - oldCenter));
                 ++ReinsertedSinceStep;
                 reinserted = true;
             }
@@ -465,15 +464,13 @@ struct PhysicsServer::State
         {
             c.Enabled = true;
             ++EnabledCount;
-            c.Proxy = CreateProxy(c.Layer, Bounds(c.World), slot);
-            c.Fat = FatOf(c.Layer, c.Proxy);
+            InsertProxy(slot, c.Layer, Bounds(c.World));
             MarkDirty(slot, true);
         }
         else
         {
             RemoveAllPairs(slot);
-            DestroyProxy(c.Layer, c.Proxy);
-            c.Proxy = b2_nullNode;
+            RemoveProxy(slot);
             c.Enabled = false;
             c.Dirty = false;
             c.NeedsQuery = false;
@@ -487,21 +484,28 @@ struct PhysicsServer::State
         return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(tree.GetUserData(proxy)));
     }
 
-    int32_t CreateProxy(std::size_t layer, const b2AABB& box, uint32_t slot)
+    /// Places the collider in `layer`'s broadphase with `box` (padded there) and keeps its fat box.
+    void InsertProxy(uint32_t slot, std::size_t layer, const b2AABB& box)
     {
-        if (Grids[layer]) return Grids[layer]->CreateProxy(box, slot);
-        return Trees[layer].CreateProxy(box, ProxyData(slot));
+        Collider& c = Slots[slot];
+        if (PhysicsInternal::CellGrid* grid = Grids[layer].get())
+        {
+            c.Proxy = grid->CreateProxy(box, slot);
+            c.Fat = grid->GetFatAABB(c.Proxy);
+            return;
+        }
+        c.Proxy = Trees[layer].CreateProxy(box, ProxyData(slot));
+        c.Fat = Trees[layer].GetFatAABB(c.Proxy);
     }
-    void DestroyProxy(std::size_t layer, int32_t proxy)
+    /// Takes the collider out of the broadphase of its layer.
+    void RemoveProxy(uint32_t slot)
     {
-        if (Grids[layer])
-            Grids[layer]->DestroyProxy(proxy);
+        Collider& c = Slots[slot];
+        if (PhysicsInternal::CellGrid* grid = Grids[c.Layer].get())
+            grid->DestroyProxy(c.Proxy);
         else
-            Trees[layer].DestroyProxy(proxy);
-    }
-    b2AABB FatOf(std::size_t layer, int32_t proxy) const
-    {
-        return Grids[layer] ? Grids[layer]->GetFatAABB(proxy) : Trees[layer].GetFatAABB(proxy);
+            Trees[c.Layer].DestroyProxy(c.Proxy);
+        c.Proxy = b2_nullNode;
     }
 
     /// Calls fn(slot) for every proxy whose fat box overlaps `box` in the broadphases of `layers`.
@@ -743,9 +747,8 @@ void PhysicsServer::SetLayer(ColliderId id, int layer)
     Collider& moved = S->Slots[id.Index];
     if (moved.Proxy != b2_nullNode)
     {
-        S->DestroyProxy(moved.Layer, moved.Proxy);
-        moved.Proxy = S->CreateProxy(static_cast<std::size_t>(layer), Bounds(moved.World), id.Index);
-        moved.Fat = S->FatOf(static_cast<std::size_t>(layer), moved.Proxy);
+        S->RemoveProxy(id.Index);
+        S->InsertProxy(id.Index, static_cast<std::size_t>(layer), Bounds(moved.World));
     }
     moved.Layer = static_cast<uint8_t>(layer);
     S->MarkDirty(id.Index, true);
@@ -932,8 +935,7 @@ void PhysicsServer::SetLayerGrid(int layer, float cellSize)
         Collider& c = s.Slots[slot];
         if (!c.Alive || c.Layer != layer || c.Proxy == b2_nullNode) continue;
         moved.push_back(slot);
-        s.DestroyProxy(static_cast<std::size_t>(layer), c.Proxy);
-        c.Proxy = b2_nullNode;
+        s.RemoveProxy(slot);
     }
     if (cellSize == 0)
         grid.reset();
@@ -944,9 +946,7 @@ void PhysicsServer::SetLayerGrid(int layer, float cellSize)
     }
     for (uint32_t slot : moved)
     {
-        Collider& c = s.Slots[slot];
-        c.Proxy = s.CreateProxy(static_cast<std::size_t>(layer), Bounds(c.World), slot);
-        c.Fat = s.FatOf(static_cast<std::size_t>(layer), c.Proxy);
+        s.InsertProxy(slot, static_cast<std::size_t>(layer), Bounds(s.Slots[slot].World));
         s.MarkDirty(slot, true);
     }
 }
