@@ -515,11 +515,10 @@ void Pawn::PushMoved(PawnBody& Part)
 
 void Pawn::OnDestroy()
 {
+    // The segments outlive the worm in their pool.
     for (const Ref<PawnBody>& b : Body)
-        if (PawnBody* part = b.Get())
-            if (CircleCollider2D* c = part->MyCollider.Get()) c->SetPushedByOwner(false);
-    if (PawnTail* tail = Tail.Get())
-        if (CircleCollider2D* c = tail->MyCollider.Get()) c->SetPushedByOwner(false);
+        if (PawnBody* part = b.Get()) ClaimSegment(*part, false);
+    if (PawnTail* tail = Tail.Get()) ClaimSegment(*tail, false);
 }
 
 void Pawn::RebuildFollowChain()
@@ -590,29 +589,27 @@ void Pawn::OnUpdate()
         const FollowLink& link = links[i];
         Transform& t = *link.T;
         PawnBody& part = *link.Part;
-        if (!link.bLeaderIsPrevious)
-        {
-            const GameObject* leader = part.Parent.Get();
-            if (!leader)
-            {
-                leaderPos = t.Position();
-                if (link.Pushed) link.Pushed->SyncIfChanged();
-                continue;
-            }
-            leaderPos = leader->GetTransform().Position();
-        }
-        if (t.Parent())
-        {
-            part.UpdateBody(LerpCoef);
+        // A segment without a leader stands still.
+        const GameObject* leader = link.bLeaderIsPrevious ? nullptr : part.Parent.Get();
+        if (!link.bLeaderIsPrevious && !leader)
             leaderPos = t.Position();
-        }
         else
         {
-            Quat facing;
-            leaderPos = part.Follow(t.LocalPosition(), leaderPos, part.ParentOffset, coef, facing);
-            t.SetLocalPosition(leaderPos);
-            t.SetLocalRotation(facing);
+            if (leader) leaderPos = leader->GetTransform().Position();
+            if (t.Parent())
+            {
+                part.UpdateBody(LerpCoef);
+                leaderPos = t.Position();
+            }
+            else
+            {
+                Quat facing;
+                leaderPos = part.Follow(t.LocalPosition(), leaderPos, part.ParentOffset, coef, facing);
+                t.SetLocalPosition(leaderPos);
+                t.SetLocalRotation(facing);
+            }
         }
+        // Pushed every frame, moved or not: nothing else pushes it.
         if (link.Pushed) link.Pushed->SyncIfChanged();
     }
 }
