@@ -332,7 +332,9 @@ struct PhysicsServer::State
         WorldShape& w = c.World;
         w.Kind = c.Shape;
         Vec2 offset{c.Offset.X * c.Scale.X, c.Offset.Y * c.Scale.Y};
-        if (c.Angle == 0)
+        // Only a box's outline and a shape's offset turn with the collider: a circle on its centre
+        // (a worm's segment) needs no sine or cosine.
+        if (c.Angle == 0 || (c.Shape != ShapeKind::Box && offset.X == 0 && offset.Y == 0))
         {
             w.Cos = 1;
             w.Sin = 0;

@@ -27,6 +27,7 @@
 #include <type_traits>
 #include <typeinfo>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Routine.h"
 #include "engine/scene/Object.h"
 
@@ -120,9 +121,15 @@ private:
 };
 
 /// Base to derive components from: gives Clone() through the copy constructor.
-template <typename Derived, typename Base = Component> class ComponentT : public Base
+template <typename Derived, typename Base = Component>
+class ComponentT : public Base, public PoolAllocated<Derived>
 {
 public:
+    // Components of one class come from a pool of their own (a class derived from a pooled one would
+    // otherwise see two).
+    using PoolAllocated<Derived>::operator new;
+    using PoolAllocated<Derived>::operator delete;
+
     ComponentT() { NoteOverrides(); }
     ComponentT(const ComponentT& o) : Base(o) { NoteOverrides(); }
 

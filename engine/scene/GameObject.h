@@ -14,7 +14,7 @@
 namespace Engine
 {
 
-class GameObject final : public Object
+class GameObject final : public Object, public PoolAllocated<GameObject>
 {
 public:
     /// Makes a new active object in the active scene (under `parent` when given).

@@ -1,5 +1,7 @@
 #include "engine/scene/Object.h"
 
+#include "engine/core/BlockPool.h"
+
 namespace Engine
 {
 namespace
@@ -13,7 +15,12 @@ Detail::CloneRecorder*& Detail::ActiveCloneRecorder()
     return rec;
 }
 
-Object::Object() : Life(std::make_shared<Detail::LifeBlock>()), Id(GNextId++) { Life->Ptr = this; }
+// Life blocks are read by every Ref look-up: those of objects made together sit together.
+Object::Object()
+    : Life(std::allocate_shared<Detail::LifeBlock>(PoolAllocator<Detail::LifeBlock>())), Id(GNextId++)
+{
+    Life->Ptr = this;
+}
 
 Object::Object(const Object&) : Object() {}
 

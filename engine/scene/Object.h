@@ -89,6 +89,11 @@ public:
     RefBase& operator=(RefBase&& o) noexcept = default;
 
     Object* GetObject() const { return (Life && Life->Ptr) ? Raw : nullptr; }
+    /// A hint for loops over many handles: starts fetching what GetObject reads. Changes nothing.
+    [[gnu::always_inline]] void PrefetchLife() const
+    {
+        if (Life) __builtin_prefetch(Life.get());
+    }
     void ResetTo(Object* o)
     {
         if (o)

@@ -21,7 +21,7 @@ namespace Engine
 
 // ---------------------------------------------------------------- 1. state
 
-struct RoutineRec
+struct RoutineRec : PoolAllocated<RoutineRec>
 {
     Routine::Handle H;
     Ref<Component> Owner;
@@ -673,8 +673,20 @@ void World::RunRoutines()
 {
     const int64_t frame = Time::FrameCount();
     const size_t n = P->Routines.size();
+    // Each routine reads its record, its owner's life block and its frame's wait: records further
+    // on are fetched early, and once a record has arrived the other two.
+    constexpr size_t AheadRecord = 8, AheadFrame = 4;
+    for (size_t k = 0; k < std::min(n, AheadRecord); ++k)
+        __builtin_prefetch(P->Routines[k].get());
     for (size_t i = 0; i < n; ++i)
     {
+        if (i + AheadRecord < n) __builtin_prefetch(P->Routines[i + AheadRecord].get());
+        if (i + AheadFrame < n)
+        {
+            const RoutineRec* later = P->Routines[i + AheadFrame].get();
+            later->Owner.PrefetchLife();
+            if (later->H) __builtin_prefetch(&later->H.promise().Wait);
+        }
         RoutineRec* r = P->Routines[i].get();
         if (r->bStopped || r->bFinished || !r->H) continue;
         if (!r->Owner)
