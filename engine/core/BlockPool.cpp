@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <cstddef>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#define TARSEL_LARGE_PAGES 1
+#else
+#define TARSEL_LARGE_PAGES 0
+#endif
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 // Free blocks and the unused rest of a chunk are poisoned, so the address sanitizer still reports a
@@ -24,6 +31,11 @@ constexpr std::size_t MinAlign = alignof(std::max_align_t);
 /// growing makes few chunks; chunks stay under MaxChunkBytes unless one block is larger.
 constexpr std::size_t MinBlocks = 64;
 constexpr std::size_t MaxChunkBytes = std::size_t(2) << 20;
+/// A chunk of MaxChunkBytes is placed on a boundary of its size and offered to the system as one
+/// large page: a pass over tens of thousands of objects then needs one address translation per
+/// chunk instead of one per 4 KB. A pool only makes chunks that large once it holds twice as much,
+/// so small scenes keep their memory use.
+constexpr std::size_t LargeChunkAlign = MaxChunkBytes;
 
 std::size_t AlignOf(std::size_t align)
 {
@@ -54,8 +66,15 @@ void BlockPool::AddChunk()
     std::size_t blocks = std::max(MinBlocks, CapacityCount / 2);
     blocks = std::max<std::size_t>(1, std::min(blocks, MaxChunkBytes / Size));
     const std::size_t bytes = blocks * Size;
-    auto* raw = static_cast<std::byte*>(::operator new (bytes, std::align_val_t{Align}));
-    Chunks.emplace_back(raw, AlignedDelete{Align});
+    const bool bLarge = TARSEL_LARGE_PAGES && MaxChunkBytes - bytes < Size;
+    const std::size_t align = bLarge ? LargeChunkAlign : Align;
+    const std::size_t take = bLarge ? MaxChunkBytes : bytes;
+    auto* raw = static_cast<std::byte*>(::operator new (take, std::align_val_t{align}));
+#if TARSEL_LARGE_PAGES
+    // Advice only: where the system has no large page to spare, the chunk stays on small ones.
+    if (bLarge) madvise(raw, MaxChunkBytes, MADV_HUGEPAGE);
+#endif
+    Chunks.emplace_back(raw, AlignedDelete{align});
     TARSEL_POISON(raw, bytes);
     Fresh = raw;
     FreshLeft = blocks;

@@ -4,7 +4,9 @@
 // Objects of one kind made one after another sit side by side in a chunk, so a loop that visits
 // them in the order they were made (a worm's segments, the worms' components) walks memory in a
 // line instead of hopping across a heap shared with everything else. Blocks given back are reused
-// first, newest first; chunks are never returned while the program runs.
+// first, newest first; chunks are never returned while the program runs. Chunks grow with the pool
+// up to 2 MB; chunks of that size are offered to the system as large pages (where it has them), so
+// tens of thousands of objects need few address translations.
 //
 // `PoolAllocated<T>` gives a class the pool of its own type: objects of exactly that class come
 // from it, objects of a larger derived class go to the global heap as before. The pools live for the

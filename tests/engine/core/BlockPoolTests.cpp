@@ -43,7 +43,7 @@ public:
 TEST(BlockPool, BlocksAreAlignedSideBySideAndReusedNewestFirst)
 {
     for (const auto& [size, align] :
-         {std::pair<std::size_t, std::size_t>{1, 1}, {24, 8}, {40, 64}, {200, 16}})
+         {std::pair<std::size_t, std::size_t>{1, 1}, {24, 8}, {40, 64}, {200, 16}, {40000, 16}})
     {
         SCOPED_TRACE(size);
         BlockPool pool(size, align);
@@ -52,7 +52,8 @@ TEST(BlockPool, BlocksAreAlignedSideBySideAndReusedNewestFirst)
         EXPECT_GE(pool.Alignment(), std::max(align, alignof(std::max_align_t)));
 
         std::vector<void*> blocks;
-        for (int i = 0; i < 300; ++i) // more than one chunk
+        // More than one chunk; the largest blocks fill whole large-page chunks.
+        for (int i = 0; i < 300; ++i)
             blocks.push_back(pool.Take());
         EXPECT_EQ(pool.Live(), 300u);
         EXPECT_GE(pool.Capacity(), 300u);
