@@ -99,15 +99,16 @@ public:
     }
     static void operator delete(void* p, std::size_t n) noexcept
     {
+        // The unsized forms: sized global deallocation is not declared by every compiler's default.
         if (n != sizeof(T))
-            ::operator delete(p, n);
+            ::operator delete(p);
         else
             Detail::PoolOf<T>().Give(p);
     }
     static void operator delete(void* p, std::size_t n, std::align_val_t a) noexcept
     {
         if (n != sizeof(T) || static_cast<std::size_t>(a) > alignof(T))
-            ::operator delete(p, n, a);
+            ::operator delete(p, a);
         else
             Detail::PoolOf<T>().Give(p);
     }
@@ -130,7 +131,7 @@ template <typename T> struct PoolAllocator
         if (n == 1)
             Detail::PoolOf<T>().Give(p);
         else
-            ::operator delete (p, n * sizeof(T), std::align_val_t{alignof(T)});
+            ::operator delete (p, std::align_val_t{alignof(T)});
     }
     template <typename U> bool operator==(const PoolAllocator<U>&) const noexcept { return true; }
 };
