@@ -589,25 +589,21 @@ void Pawn::OnUpdate()
         const FollowLink& link = links[i];
         Transform& t = *link.T;
         PawnBody& part = *link.Part;
-        // A segment without a leader stands still.
         const GameObject* leader = link.bLeaderIsPrevious ? nullptr : part.Parent.Get();
+        if (leader) leaderPos = leader->GetTransform().Position();
         if (!link.bLeaderIsPrevious && !leader)
+            leaderPos = t.Position(); // a segment without a leader stands still
+        else if (t.Parent())
+        {
+            part.UpdateBody(LerpCoef);
             leaderPos = t.Position();
+        }
         else
         {
-            if (leader) leaderPos = leader->GetTransform().Position();
-            if (t.Parent())
-            {
-                part.UpdateBody(LerpCoef);
-                leaderPos = t.Position();
-            }
-            else
-            {
-                Quat facing;
-                leaderPos = part.Follow(t.LocalPosition(), leaderPos, part.ParentOffset, coef, facing);
-                t.SetLocalPosition(leaderPos);
-                t.SetLocalRotation(facing);
-            }
+            Quat facing;
+            leaderPos = part.Follow(t.LocalPosition(), leaderPos, part.ParentOffset, coef, facing);
+            t.SetLocalPosition(leaderPos);
+            t.SetLocalRotation(facing);
         }
         // Pushed every frame, moved or not: nothing else pushes it.
         if (link.Pushed) link.Pushed->SyncIfChanged();
