@@ -107,6 +107,9 @@ public:
     bool bClassUpdates = true;
     bool bClassLateUpdates = true;
     const std::type_info* OverridesOf = nullptr;
+    /// Memory the component's update reads first (null: none), which the update pass fetches a
+    /// few components ahead of the call. Only a hint: a stale address is harmless.
+    const void* UpdateHint = nullptr;
 
     /// Starts loading the flags the frame's passes read before calling the component (they may
     /// straddle two cache lines). Changes nothing.

@@ -14,7 +14,10 @@
 namespace Engine
 {
 
-class GameObject final : public Object, public PoolAllocated<GameObject>
+// Aligned to a cache line: the layer, the active flags and the transform's hot values (parent
+// link, stamp, local position, rotation and scale) fill the object's second line exactly, so the
+// loops over many objects (the worm's following step, the colliders' pushes) touch one line each.
+class alignas(64) GameObject final : public Object, public PoolAllocated<GameObject>
 {
 public:
     /// Makes a new active object in the active scene (under `parent` when given).
@@ -95,23 +98,30 @@ public:
     // internal, driven by the world
     void Attach(std::unique_ptr<Component> c);
     void RefreshActiveInHierarchy(bool parentActive);
+
+    // Members in memory order. The base takes 40 bytes, so the components end the first line.
     std::vector<std::unique_ptr<Component>> Components;
-    int SceneIndex = 0;     ///< which loaded scene holds it; 0 = survives scene changes
-    int RegistrySlot = -1;
-    bool bDontDestroyOnLoad = false;
-    bool bDestroyFinished = false;
 
 private:
     friend class World;
     GameObject();
     const std::vector<Transform*>& T_Children() const { return T.GetChildren(); }
 
-    std::string Name;
-    std::string TagName = "Untagged";
+    // The second line: 8 bytes of layer and flags, then the transform's 56 hot bytes.
     int LayerIndex = 0;
     bool bActiveSelf = true;
     bool bActiveInHierarchy = true;
     Transform T;
+
+public:
+    int SceneIndex = 0; ///< which loaded scene holds it; 0 = survives scene changes
+    int RegistrySlot = -1;
+    bool bDontDestroyOnLoad = false;
+    bool bDestroyFinished = false;
+
+private:
+    std::string Name;
+    std::string TagName = "Untagged";
 };
 
 // Asked every frame by every update and event: inline.

@@ -80,18 +80,13 @@ public:
     Transform* Find(std::string_view name) const;
 
     /// A hint for loops over many transforms: starts fetching the parent link, the change stamp and
-    /// the local position and rotation into the cache, for writing. Changes nothing.
-    [[gnu::always_inline]] void PrefetchLocal() const
-    {
-        __builtin_prefetch(&ParentT, 1);
-        __builtin_prefetch(reinterpret_cast<const char*>(&LocalRot + 1) - 1, 1);
-    }
+    /// the local position, rotation and scale (one cache line) for writing. Changes nothing.
+    [[gnu::always_inline]] void PrefetchLocal() const { __builtin_prefetch(&ParentT, 1); }
     /// The same for what a collider's push reads besides: the scale, and the object's layer, which
-    /// sits just before the transform.
+    /// sits just before the transform in the same line.
     [[gnu::always_inline]] void PrefetchForPush() const
     {
         __builtin_prefetch(reinterpret_cast<const char*>(this) - 8);
-        __builtin_prefetch(reinterpret_cast<const char*>(&LocalScl + 1) - 1);
     }
 
     // Change stamps.
@@ -113,14 +108,15 @@ private:
     friend class World;
     void Touch() { Stamp = ++ChangeCounter; }
     static inline uint64_t ChangeCounter = 0;
-    GameObject* Owner;
-    // The parent link, the stamp and the local values side by side: loops over many objects read
-    // and write them together, so they should share as few cache lines as possible.
+    // The parent link, the stamp and the local values first and side by side (56 bytes): loops
+    // over many objects read and write them together, and the game object places them in one cache
+    // line with its layer and active flags.
     Transform* ParentT = nullptr;
     uint64_t Stamp = 0;
     Vec3 LocalPos{};
     Quat LocalRot = Quat::Identity();
     Vec3 LocalScl = Vec3::One();
+    GameObject* Owner;
     std::vector<Transform*> Children;
 };
 

@@ -165,7 +165,10 @@ int World::ObjectCount() const
         if (const Component* later = list[i + AheadComponent]) later->PrefetchPassFlags();
     if (i + AheadObject < n)
         if (const Component* next = list[i + AheadObject])
+        {
             __builtin_prefetch(&next->Owner->bActiveInHierarchy);
+            if (next->UpdateHint) __builtin_prefetch(next->UpdateHint);
+        }
 }
 
 void World::Step(float realDelta)

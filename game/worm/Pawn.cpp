@@ -544,6 +544,7 @@ void Pawn::RebuildFollowChain()
     if (PawnTail* tail = Tail.Get()) add(*tail, true);
     Chain.BodySize = Body.size();
     Chain.bValid = true;
+    UpdateHint = Chain.Links.data();
 }
 
 void Pawn::OnUpdate()

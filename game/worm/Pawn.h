@@ -37,9 +37,48 @@ struct WormPointsSO;
 
 class Pawn : public Engine::ComponentT<Pawn>
 {
+    // What the following step reads first sits first, next to the flags the update pass reads
+    // (the chain's links are the component's update hint).
+
+    /// A segment as the following step walks it: its transform and component, looked up once
+    /// instead of through handles every frame.
+    struct FollowLink
+    {
+        Engine::Transform* T = nullptr;
+        PawnBody* Part = nullptr;
+        /// The segment's collider when the worm enables it and pushes it to the physics itself,
+        /// right after moving it.
+        Engine::Collider2D* Pushed = nullptr;
+        /// The segment's leader is the link before it (else it is looked up through Parent).
+        bool bLeaderIsPrevious = false;
+    };
+    /// The body in order, then the tail. Valid until the body, the tail or a leader changes or one
+    /// of them is destroyed; a copied worm starts without one.
+    struct FollowChain
+    {
+        std::vector<FollowLink> Links;
+        /// Body.size() when the chain was built.
+        std::size_t BodySize = 0;
+        bool bValid = false;
+        FollowChain() = default;
+        FollowChain(const FollowChain&) {}
+        FollowChain& operator=(const FollowChain&)
+        {
+            Links.clear();
+            bValid = false;
+            return *this;
+        }
+    };
+    FollowChain Chain;
+
 public:
     Pawn() = default;
     Pawn(const Pawn&) = default;
+
+    /// Index 0 next to the head.
+    std::vector<Engine::Ref<PawnBody>> Body;
+    float BodyFollowSpeed = 5;
+    float LerpRate = 0.5f;
 
     /// (Who, Prev, Current, DeltaScore): raised on every score change.
     Engine::Event<Pawn*, int, int, int> EventOnScoreChange;
@@ -48,8 +87,6 @@ public:
 
     float BodyPartParentOffsetCoef = 0.25f;
     int BodyPartColliderEnableDivider = 5;
-    float BodyFollowSpeed = 5;
-    float LerpRate = 0.5f;
     Engine::Ref<Move2D> Move;
     /// The worm's number in the match; 0 is the player's worm.
     int ID = 0;
@@ -59,8 +96,6 @@ public:
     Engine::Ref<EffectsController> Effects;
     Engine::Ref<PawnController> Controller;
     Engine::Ref<PawnHead> Head;
-    /// Index 0 next to the head.
-    std::vector<Engine::Ref<PawnBody>> Body;
     Engine::Ref<PawnTail> Tail;
     Engine::Ref<PickupCatcher> PCatcher;
     Engine::Ref<WormPlayerIndications> PIndications;
@@ -111,37 +146,6 @@ public:
     void OnDestroy() override;
 
 private:
-    /// A segment as the following step walks it: its transform and component, looked up once
-    /// instead of through handles every frame.
-    struct FollowLink
-    {
-        Engine::Transform* T = nullptr;
-        PawnBody* Part = nullptr;
-        /// The segment's collider when the worm enables it and pushes it to the physics itself,
-        /// right after moving it.
-        Engine::Collider2D* Pushed = nullptr;
-        /// The segment's leader is the link before it (else it is looked up through Parent).
-        bool bLeaderIsPrevious = false;
-    };
-    /// The body in order, then the tail. Valid until the body, the tail or a leader changes or one
-    /// of them is destroyed; a copied worm starts without one.
-    struct FollowChain
-    {
-        std::vector<FollowLink> Links;
-        /// Body.size() when the chain was built.
-        std::size_t BodySize = 0;
-        bool bValid = false;
-        FollowChain() = default;
-        FollowChain(const FollowChain&) {}
-        FollowChain& operator=(const FollowChain&)
-        {
-            Links.clear();
-            bValid = false;
-            return *this;
-        }
-    };
-    FollowChain Chain;
-
     void RebuildFollowChain();
     /// Lets the segment know it belongs to this worm (or to none).
     void ClaimSegment(PawnBody& Part, bool bClaim);
