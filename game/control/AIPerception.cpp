@@ -100,6 +100,32 @@ void AIPerception::BeginPlay(AIController* Controller)
     MyWorm = Controller ? Controller->MyPawn.Get() : nullptr;
 }
 
+void AIPerception::ReserveCrowd(std::size_t Objects)
+{
+    const std::size_t room = std::bit_ceil(std::clamp(Objects, CrowdRoom, MaxCrowdRoom));
+    LookScratch& x = LookScratch::Get();
+    // The shared lists make a look's whole crowd; the longest look decides what later worms start with.
+    if (x.Seen.capacity() < room)
+    {
+        x.Seen.reserve(room);
+        x.Fresh.reserve(room);
+        x.Kept.reserve(room);
+        x.Taken.reserve(room);
+        x.Next.reserve(room);
+    }
+    x.Longest = std::max(x.Longest, room);
+    if (WormBodyLayer >= 0 && WormBodyLayer < LayerCount)
+        ObjectsInSight[static_cast<std::size_t>(WormBodyLayer)].reserve(room);
+}
+
+float AIPerception::Radius() const
+{
+    const CircleCollider2D* circle = MyCollider.Get();
+    if (!circle) return 0.0f;
+    const Vec3 scale = GetTransform().LossyScale();
+    return circle->Radius() * std::max(std::fabs(scale.X), std::fabs(scale.Y));
+}
+
 void AIPerception::OnUpdate()
 {
     if (const Pawn* worm = MyWorm.Get()) GetTransform().SetPosition(worm->POS());
@@ -140,10 +166,8 @@ void AIPerception::Look(int Layer) const
 {
     const CircleCollider2D* circle = MyCollider.Get();
     if (!circle) return;
-    const Transform& t = GetTransform();
-    const Vec3 scale = t.LossyScale();
-    const float radius = circle->Radius() * std::max(std::fabs(scale.X), std::fabs(scale.Y));
-    const Vec2 centre = t.Position().XY() + circle->Offset();
+    const float radius = Radius();
+    const Vec2 centre = GetTransform().Position().XY() + circle->Offset();
     LookScratch& x = LookScratch::Get();
     Physics2D::OverlapCircle(centre, radius, 1u << Layer, x.Seen);
     x.Fresh.clear();

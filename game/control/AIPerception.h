@@ -48,6 +48,12 @@ public:
 
     /// The worm is the controller's worm (set again after each revive).
     void BeginPlay(AIController* Controller);
+    /// Room for `Objects` worm segments in sight (rounded up to a power of two, at most MaxCrowdRoom),
+    /// made now rather than when a crowd first fills the list; worms made later start with as much.
+    void ReserveCrowd(std::size_t Objects);
+    /// The sight circle's radius in world units (its collider's radius times the larger scale), or 0
+    /// without a collider.
+    float Radius() const;
 
     /// The nearest object of the layer in sight now (squared 3D distance from this object; ties go to
     /// the one that came into sight first; nothing 10,000 units or more away), or null.
@@ -76,7 +82,7 @@ private:
     mutable std::array<bool, Engine::LayerCount> bLayerSeen{};
     /// Objects the lists have room for from creation on: SightRoom for borders and heads, CrowdRoom
     /// for body segments and pickups (a crowd or a field of pickups in sight).
-    static constexpr std::size_t SightRoom = 128, CrowdRoom = 256;
+    static constexpr std::size_t SightRoom = 128, CrowdRoom = 256, MaxCrowdRoom = 16384;
 };
 
 } // namespace Tarsel

@@ -2,10 +2,13 @@
 
 #include "engine/assets/Assets.h"
 #include "game/app/Configs.h"
+#include "game/control/AIController.h"
+#include "game/control/AIPerception.h"
 #include "game/control/PlayerController.h"
 #include "game/match/Playground.h"
 #include "game/match/PlaygroundEnvironment.h"
 #include "game/match/PlaygroundState.h"
+#include "game/pickups/PickupSpawner.h"
 #include "game/ui/UIServices.h"
 #include "game/worm/Pawn.h"
 #include "game/worm/PawnHead.h"
@@ -13,6 +16,41 @@
 namespace Tarsel
 {
 using namespace Engine;
+
+namespace
+{
+/// Room made at set-up for what crowds and runs of deaths need in play, sized from the worms made
+/// and the arena: each AI sight gets room for twice the segments the arena's mean density puts in a
+/// sight circle (a crowd is denser than the mean), and the spawner keeps a footprint list per worm
+/// with room for the longest worm. Lists that still fill up grow in play as before.
+void ReserveForCrowds(const PlaygroundState& State)
+{
+    if (!Playground::Exist()) return;
+    const PlaygroundEnvironment* env = Playground::I().Env.Get();
+    std::size_t segments = 0, longest = 0;
+    for (const Ref<PawnController>& c : State.AllControllers)
+        if (const PawnController* pc = c.Get())
+            if (const Pawn* p = pc->MyPawn.Get())
+            {
+                const auto n = static_cast<std::size_t>(std::max(0, p->BodyCount()));
+                segments += n;
+                longest = std::max(longest, n);
+            }
+    if (env && env->GetSize().X > 0 && env->GetSize().Y > 0)
+    {
+        const double density = static_cast<double>(segments) / (double(env->GetSize().X) * env->GetSize().Y);
+        for (const Ref<PawnController>& c : State.AllControllers)
+            if (const auto* ai = dynamic_cast<const AIController*>(c.Get()))
+                if (AIPerception* sight = ai->Perception.Get())
+                {
+                    const double r = sight->Radius();
+                    sight->ReserveCrowd(static_cast<std::size_t>(2.0 * density * 3.14159265 * r * r));
+                }
+    }
+    if (PickupSpawner* spawner = Playground::I().PickupSpawner.Get())
+        spawner->ReserveFootprints(State.AllControllers.size(), longest + 1);
+}
+} // namespace
 
 void PlaygroundInitialize::InitPlease()
 {
@@ -79,6 +117,7 @@ Routine PlaygroundInitialize::BuildMatch()
         Fail("The worm template \"BP_Worm\" made no worm for the player");
         co_return;
     }
+    ReserveForCrowds(*state);
     // Room for the colliders pooled objects make at their first hand-out and for the pairs of a
     // crowded match, so that the physics server's lists do not grow in play.
     Physics2D::Reserve(2 * static_cast<std::size_t>(Physics2D::Server().Stats().Colliders) + 4096);

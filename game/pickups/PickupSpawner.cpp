@@ -302,7 +302,23 @@ void PickupSpawner::GivePointsList(std::vector<Vec2>&& List)
     // As many lists are kept as were ever in use at once, so that a run of deaths costs nothing
     // the second time.
     if (ListsInUse > 0) --ListsInUse;
-    if (SpareLists.size() < std::max(MaxSpareLists, PeakListsInUse)) SpareLists.push_back(std::move(List));
+    if (SpareLists.size() < std::max({MaxSpareLists, PeakListsInUse, ReservedLists}))
+        SpareLists.push_back(std::move(List));
+}
+
+void PickupSpawner::ReserveFootprints(std::size_t Lists, std::size_t Points)
+{
+    Lists = std::min<std::size_t>(Lists, 4096);
+    // Never less room than the lists made up front: worms grow in play.
+    Points = std::clamp<std::size_t>(Points, SpareListPoints, 2048);
+    ReservedLists = std::max(ReservedLists, Lists);
+    // Room for every list, the ones out in use included, so that giving them back never grows the
+    // spare list either.
+    if (SpareLists.capacity() < ReservedLists + ListsInUse) SpareLists.reserve(ReservedLists + ListsInUse);
+    for (std::vector<Vec2>& list : SpareLists)
+        if (list.capacity() < Points) list.reserve(Points);
+    while (SpareLists.size() < Lists)
+        SpareLists.emplace_back().reserve(Points);
 }
 
 Routine PickupSpawner::AheadFoodRoutine()

@@ -93,6 +93,10 @@ public:
     /// An empty list for the next SpawnFoodOnPoints, taken from the lists earlier footprints gave back
     /// when one is kept, so that a death in play needs no new memory for its points.
     std::vector<Engine::Vec2> TakePointsList();
+    /// Keeps `Lists` footprint lists with room for `Points` each from now on (at least SpareListPoints;
+    /// at most 4,096 lists and 2,048 points, larger requests are cut to those), so that that many deaths
+    /// whose food is still appearing need no new memory.
+    void ReserveFootprints(std::size_t Lists, std::size_t Points);
 
     /// Squared distance from the spawner's centre below the square of the current radius.
     bool InsideSpawner(Engine::Vec2 Pos) const;
@@ -129,11 +133,12 @@ private:
 
     /// Keeps a footprint list for reuse.
     void GivePointsList(std::vector<Engine::Vec2>&& List);
-    /// Footprint lists kept for reuse: at least MaxSpareLists, or as many as were ever taken and not yet
-    /// given back at once (half of MaxSpareLists get room for SpareListPoints up front).
+    /// Footprint lists kept for reuse: at least MaxSpareLists and the lists reserved, or as many as were
+    /// ever taken and not yet given back at once (half of MaxSpareLists get room for SpareListPoints up
+    /// front).
     std::vector<std::vector<Engine::Vec2>> SpareLists;
     static constexpr std::size_t MaxSpareLists = 16, SpareListPoints = 256;
-    std::size_t ListsInUse = 0, PeakListsInUse = 0;
+    std::size_t ListsInUse = 0, PeakListsInUse = 0, ReservedLists = 0;
     /// Broadphase partners the circle has room for from BeginPlay on.
     static constexpr std::size_t SpawnerPartners = 1024;
 

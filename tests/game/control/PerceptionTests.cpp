@@ -164,3 +164,25 @@ TEST_F(CrowdedPerception, ACrowdInSightKeepsItsOrderAndIsLookedAtAgainWithoutAll
         EXPECT_EQ(HeapCounter::Count(), at);
     }
 }
+
+TEST_F(Perception, RoomReservedForACrowdOfSegmentsIsThereAtTheFirstLook)
+{
+    EXPECT_FLOAT_EQ(Sight->Radius(), AIController::TemplateSightRadius);
+    Physics2D::Reserve(2048); // as a match's set-up does, for the server's own lists
+    Sight->ReserveCrowd(600);
+    for (int i = 0; i < 600; ++i)
+    {
+        const float angle = 0.37f * float(i), r = 5.0f + float(i % 7);
+        MakeBox("WormBody", {r * std::cos(angle), r * std::sin(angle), 0}, {0.2f, 0.2f});
+    }
+    Step();
+    const uint64_t at = HeapCounter::Count();
+    const auto* bodies = Sight->InSight(Sight->WormBodyLayer);
+    const uint64_t made = HeapCounter::Count() - at;
+    ASSERT_NE(bodies, nullptr);
+    EXPECT_EQ(bodies->size(), 600u);
+    if (HeapCounter::Available())
+    {
+        EXPECT_EQ(made, 0u) << "the list's room was made before the crowd came";
+    }
+}

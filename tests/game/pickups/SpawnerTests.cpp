@@ -126,6 +126,27 @@ TEST_F(Spawner, ADeadWormBecomesTwoFoodPerPointInsideTheCircleOverTheFollowingFr
     EXPECT_EQ(FoodInUse(), 62);
 }
 
+TEST_F(Spawner, ReservedFootprintListsAreHandedOutWithTheirRoomAndKeptWhenGivenBack)
+{
+    Arena(200);
+    Begin();
+    S->ReserveFootprints(24, 300);
+    for (int round = 0; round < 2; ++round)
+    {
+        std::vector<std::vector<Vec2>> taken;
+        for (int i = 0; i < 24; ++i)
+        {
+            taken.push_back(S->TakePointsList());
+            EXPECT_TRUE(taken.back().empty());
+            EXPECT_GE(taken.back().capacity(), 300u) << "list " << i << ", round " << round;
+        }
+        for (std::vector<Vec2>& list : taken)
+            S->SpawnFoodOnPoints(std::move(list)); // empty: given straight back
+    }
+    S->ReserveFootprints(1u << 30, 1u << 30); // cut to 4,096 lists of 2,048 points, not a runaway
+    EXPECT_LE(S->TakePointsList().capacity(), 2048u);
+}
+
 TEST_F(Spawner, BatchesComeAheadEveryOneAndAHalfSecondsAndBoostsEveryFive)
 {
     Arena(200);
