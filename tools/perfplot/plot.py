@@ -6,7 +6,7 @@
 
 Each input is a Google Benchmark JSON file written by bench_match, optionally followed by ":label".
 The BM_MatchFrame/<segments>/<per worm> runs (arena growing with the segments) are drawn as lines;
-the default match and the crowded arena as single marks. A table of the same figures is printed.
+the default match and the crowded arena as single marks; other benchmarks in the file are left out. A table of the same figures is printed.
 """
 import argparse
 import json
@@ -23,9 +23,10 @@ def load(path):
         data = json.load(f)
     scaled, single = [], {}
     for b in data.get("benchmarks", []):
-        if b.get("run_type") == "aggregate" or "ns/seg" not in b:
-            continue
         name = b["name"].split("/min_time")[0]
+        # Only whole match frames: the follow step alone (BM_WormFollow) is a part of one.
+        if b.get("run_type") == "aggregate" or "ns/seg" not in b or not name.startswith("BM_MatchFrame"):
+            continue
         point = (b["segments"], b["ns/seg"], b.get("allocs/frame", 0.0), b["real_time"], b.get("time_unit", "us"))
         if name.startswith("BM_MatchFrame/"):
             scaled.append(point)
