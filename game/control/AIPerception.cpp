@@ -24,16 +24,19 @@ struct LookScratch
     std::vector<GameObject*> Kept; ///< what is in sight now, sorted, each object once
     std::vector<uint8_t> Taken;    ///< by Kept's index: already placed in Next
     std::vector<Ref<GameObject>> Next;
-    /// The longest list a look has made so far: lists that must grow grow to it at once.
+    /// The longest list a look has made so far, or the room set-up made for a crowd if larger:
+    /// lists that must grow grow to it at once.
     std::size_t Longest = 0;
 
-    LookScratch()
+    LookScratch() { Reserve(Room); }
+    /// Room for a look that finds `n` objects.
+    void Reserve(std::size_t n)
     {
-        Seen.reserve(Room);
-        Fresh.reserve(Room);
-        Kept.reserve(Room);
-        Taken.reserve(Room);
-        Next.reserve(Room);
+        Seen.reserve(n);
+        Fresh.reserve(n);
+        Kept.reserve(n);
+        Taken.reserve(n);
+        Next.reserve(n);
     }
     static LookScratch& Get()
     {
@@ -105,14 +108,7 @@ void AIPerception::ReserveCrowd(std::size_t Objects)
     const std::size_t room = std::bit_ceil(std::clamp(Objects, CrowdRoom, MaxCrowdRoom));
     LookScratch& x = LookScratch::Get();
     // The shared lists make a look's whole crowd; the longest look decides what later worms start with.
-    if (x.Seen.capacity() < room)
-    {
-        x.Seen.reserve(room);
-        x.Fresh.reserve(room);
-        x.Kept.reserve(room);
-        x.Taken.reserve(room);
-        x.Next.reserve(room);
-    }
+    x.Reserve(room);
     x.Longest = std::max(x.Longest, room);
     if (WormBodyLayer >= 0 && WormBodyLayer < LayerCount)
         ObjectsInSight[static_cast<std::size_t>(WormBodyLayer)].reserve(room);

@@ -1,5 +1,7 @@
 #include "game/match/PlaygroundInitialize.h"
 
+#include <numbers>
+
 #include "engine/assets/Assets.h"
 #include "game/app/Configs.h"
 #include "game/control/AIController.h"
@@ -44,7 +46,7 @@ void ReserveForCrowds(const PlaygroundState& State)
                 if (AIPerception* sight = ai->Perception.Get())
                 {
                     const double r = sight->Radius();
-                    sight->ReserveCrowd(static_cast<std::size_t>(2.0 * density * 3.14159265 * r * r));
+                    sight->ReserveCrowd(static_cast<std::size_t>(2.0 * density * std::numbers::pi * r * r));
                 }
     }
     if (PickupSpawner* spawner = Playground::I().PickupSpawner.Get())

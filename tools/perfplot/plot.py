@@ -6,7 +6,8 @@
 
 Each input is a Google Benchmark JSON file written by bench_match, optionally followed by ":label".
 The BM_MatchFrame/<segments>/<per worm> runs (arena growing with the segments) are drawn as lines;
-the default match and the crowded arena as single marks; other benchmarks in the file are left out. A table of the same figures is printed.
+the default match and the crowded arena as single marks; other benchmarks in the file are left out.
+A table of the same figures is printed.
 """
 import argparse
 import json
